@@ -1,0 +1,7 @@
+#include "qorapplication.h"
+
+namespace QorLib {
+
+QorApplicationScope::QorApplicationScope() = default;
+
+} // namespace QorLib

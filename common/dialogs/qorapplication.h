@@ -1,0 +1,21 @@
+#pragma once
+// What both programs do first in main(): the library start-up, and the library's messages
+// connected to the message dialogs.
+
+#include "qorlib.h"
+
+namespace QorLib {
+
+class QorApplicationScope
+{
+public:
+    QorApplicationScope();
+    ~QorApplicationScope() = default;
+    QorApplicationScope(const QorApplicationScope &) = delete;
+    QorApplicationScope &operator=(const QorApplicationScope &) = delete;
+
+private:
+    QorLibraryScope pLibrary;
+};
+
+} // namespace QorLib

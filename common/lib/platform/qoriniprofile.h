@@ -1,0 +1,42 @@
+#pragma once
+// Ini profile files with the semantics every settings file of the system relies on: section and
+// key names matched ignoring letter case, values trimmed and one pair of enclosing quotes removed
+// on reading, writes that keep every other line of the file as it was, 8-bit code page on disk.
+// Deliberately not QSettings: its escapes and comma lists would change values such as passwords.
+
+#include <QString>
+#include <QStringList>
+
+namespace QorLib {
+
+class TQorIniFile
+{
+public:
+    explicit TQorIniFile(const QString &fileName);
+
+    QString FileName() const { return pFileName; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // Non-numbers give the default.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // An integer read as non-zero.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+
+    // Writes go straight to the file, as profile writes do; false when it cannot be written.
+    bool WriteString(const QString &section, const QString &key, const QString &value);
+    bool WriteInteger(const QString &section, const QString &key, int value);
+    bool WriteBool(const QString &section, const QString &key, bool value);
+    bool DeleteKey(const QString &section, const QString &key);
+    bool EraseSection(const QString &section);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    // Names as they stand in the file, in file order.
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString &section) const;
+
+private:
+    QString pFileName;
+};
+
+} // namespace QorLib

@@ -1,0 +1,100 @@
+#pragma once
+// The one place that knows the operating system. Everything else in the system asks here for
+// folders, error codes, processes and the 8-bit code page, so that another operating system is
+// one implementation file away (qorplatform_unix.cpp today).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace QorLib::Platform {
+
+// Error codes as the messages show them: the Windows codes the system was designed around.
+enum ErrorCode : int {
+    ErrSuccess = 0,
+    ErrFileNotFound = 2,
+    ErrPathNotFound = 3,
+    ErrAccessDenied = 5,
+    ErrSharingViolation = 32,
+    ErrFileExists = 80,
+    ErrDiskFull = 112,
+    ErrStillActive = 259, // exit code of a process that is still running
+};
+
+// Maps an errno value onto the codes above; values without a counterpart pass through unchanged.
+int mapErrno(int errnoValue);
+// mapErrno of the current errno.
+int lastError();
+
+// Path delimiter of this platform ("/" here).
+QString pathDelimiter();
+// Suffix of our own program files ("" here, ".exe" on Windows).
+QString executableSuffix();
+
+// Value of an environment variable; empty when it is not set.
+QString environmentVariable(const QString &name);
+
+// Special folders by their Windows identifier: 5 the user's documents, 46 the documents shared by
+// all users. No trailing delimiter; empty for an unknown identifier.
+enum SpecialFolder : int { CsidlPersonal = 5, CsidlCommonDocuments = 46 };
+QString specialFolder(int csid);
+// The user's temp folder, no trailing delimiter.
+QString tempFolder();
+
+// True when a debugger is attached to this process.
+bool debuggerAttached();
+// True when this process runs with administrator rights.
+bool isElevated();
+
+// Name of this host; its first IPv4 address in dotted form, empty when it has none.
+QString localHostName();
+QString localIPv4();
+
+// The system's 8-bit code page.
+QByteArray toSystem8Bit(const QString &text);
+QString fromSystem8Bit(const QByteArray &bytes);
+
+// Gives a file the last-modification time of another, as the system's own file copy does.
+bool copyFileTime(const QString &source, const QString &target);
+
+// This process's own command-line words after the program name, as the operating system split
+// them (on Windows the splitting rule of the command-line routines is applied to the raw text).
+QStringList commandLineWords();
+// Full path of the running executable.
+QString executablePath();
+
+// Starting programs. `arguments` are already split words; `verb` is "" (default action), "open"
+// or "runas" (ask for administrator rights first). Errors are codes as above.
+struct StartRequest {
+    QString app;
+    QStringList arguments;
+    QString startDir; // empty: inherited
+    QString verb;
+};
+
+// Starts without waiting. On failure returns false and sets errorCode.
+bool startDetached(const StartRequest &request, int &errorCode);
+
+// A started program whose end can be awaited without blocking the caller's window.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess(); // never kills the program: an abandoned wait leaves it running
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    bool start(const StartRequest &request, int &errorCode);
+    // Waits up to `msecs` for the end; true when the program has ended.
+    bool waitForEnd(int msecs);
+    // Exit code once ended; ErrStillActive while running.
+    quint32 exitCode() const;
+
+private:
+    long long pPid = -1;
+    bool pEnded = false;
+    quint32 pExitCode = ErrStillActive;
+};
+
+} // namespace QorLib::Platform

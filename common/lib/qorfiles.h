@@ -1,0 +1,86 @@
+#pragma once
+// Files, folders, paths and logs. Errors are reported by result codes (the Windows codes of the
+// platform layer: 0 success, 2 not found, 5 access denied, 32 sharing violation) and by the
+// library globals below, never by dialogs unless a routine names its message.
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace QorLib {
+
+inline QString ProjectName = QStringLiteral("Corvane");
+inline int QorLibIOError = 0;
+inline int QorLibiostatus = 0;
+inline QString QorCopyfileerrormess;
+inline QString Win32findfilesfolderresult;
+inline QString forwardingsite;
+
+// A text-file handle owned by the caller: 8-bit code page, CR LF written, CR LF or LF read.
+class TextFile
+{
+public:
+    bool isOpen() const;
+    bool atEnd() const;
+    // One line without its line end; false at the end of the file or on a read error.
+    bool readLine(QString &line);
+    // Writes the text and CR LF; returns 0 or the mapped error code.
+    int writeLine(const QString &line);
+
+private:
+    friend bool opentextfileforread(TextFile &f, const QString &filename);
+    friend bool opentextfileforwrite(TextFile &f, const QString &filename, bool flag);
+    friend bool openlogfile(TextFile &f, const QString &filename);
+    friend bool closetextfile(TextFile &f);
+    std::unique_ptr<QFile> pFile;
+};
+
+// Paths and folders
+QString addtrailing(const QString &S, const QString &PathDelim);
+// addtrailing with this platform's delimiter.
+QString addtrailing(const QString &S);
+QString extractfilenameonly(const QString &s);
+QString safefilename(const QString &aText, bool aPunctOnly);
+QString GetEnvVar(const QString &varname);
+QString GetSpecialsPath(int CSID);
+QString ProgramDataPath();
+QString MyDocumentsPath();
+QString configfilesfolder();
+QString TempPath();
+QString QorTempPath();
+void createtempfolder();
+QString win32findfilesfolder();
+
+// Text and log files
+int clearioresult();
+bool opentextfileforread(TextFile &f, const QString &filename);
+bool opentextfileforwrite(TextFile &f, const QString &filename, bool flag);
+bool openlogfile(TextFile &f, const QString &filename);
+bool closetextfile(TextFile &f);
+bool closelogfile(TextFile &f);
+bool writetologfile(const QString &filename, const QStringList &loglist);
+
+// Line lists
+void LoadLinesFromFile(QStringList &t, const QString &FileName);
+void LoadLinesIntoStrings(QStringList *t, const QString &FileName);
+void SaveLinesToFile(const QStringList &t, const QString &FileName);
+bool AppendLinesToFile(const QStringList &t, const QString &FileName);
+
+// Whole files
+int findfilesizetime(const QString &filename, qint64 &fsize, QDateTime &ftime);
+int findfilesizetime(const QString &filename, qint64 &fsize, QString &ftime);
+int deletefile(const QString &N);
+int renamefile(const QString &a, const QString &b);
+int copyfilereplace(const QString &source, const QString &target);
+int copyfilebyblocks(const QString &source, const QString &target);
+int movefilebycopy(const QString &source, const QString &target);
+int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
+                    QStringList *sizes, QStringList *times, int attributes, bool fullpaths);
+int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
+                    QStringList *sizes, QStringList *times);
+bool IsTodaysFile(const QString &aFileName);
+
+} // namespace QorLib

@@ -1,0 +1,6 @@
+// placeholder until the text helpers land
+#include "qortext.h"
+namespace QorLib {
+void textstartup() {}
+void textshutdown() {}
+}
