@@ -1,0 +1,2 @@
+// placeholder until process starting lands
+#include "qorplatform.h"
