@@ -107,6 +107,9 @@ QString dttoyymmddhhmmss(const QDateTime &t);
 // Throws EConvertError when the text does not hold a valid date and time.
 QDateTime ddmmyyyyhhmmsstodt(const QString &text);
 bool setAmericandate();
+// A date and time as text in the user's default format (short date, blank, long time); empty for
+// a null value.
+QString DateTimeToStr(const QDateTime &t);
 
 // The platform's conversion error, raised only by ddmmyyyyhhmmsstodt.
 class EConvertError

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode into build-bench/ and runs each one. Every figure is
+# printed beside its reference, measured in the same run, as a ratio.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+
+ensure_packages "${KELMORA_PACKAGES[@]}"
+KELMORA_BUILD="$KELMORA_ROOT/build-bench"
+configure_and_build -DCMAKE_BUILD_TYPE=Release -DKELMORA_BUILD_TESTS=OFF -DKELMORA_BUILD_BENCH=ON
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmora-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+for bench in "$KELMORA_BUILD"/bench/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")"
+    "$bench" "$work"
+done
