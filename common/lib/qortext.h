@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace QorLib {
 
@@ -75,7 +78,12 @@ QString listentry(const QStringList *alist, int x);
 // `nameValueSeparator` and `caseSensitive` stand for the list's own settings; `sorted` says the
 // list is kept sorted with that comparison.
 int fastindexofname(const QStringList &list, const QString &Name, bool sorted = false,
-                    QChar nameValueSeparator = QLatin1Char('='), bool caseSensitive = false);
+    QChar nameValueSeparator = QLatin1Char('='), bool caseSensitive = false);
+// The string list's own comparison: locale-aware, letter case ignored unless `caseSensitive`.
+// Lists searched with `fastindexofname(..., sorted = true)` must be sorted with it.
+int comparetext(const QString &a, const QString &b, bool caseSensitive = false);
+// Stable sort by comparetext.
+void sortstringlist(QStringList &list, bool caseSensitive = false);
 
 // Delimited fields
 void splitcsv(const QString &text, QStringList *list, QChar delimiter);
@@ -115,15 +123,19 @@ QString DateTimeToStr(const QDateTime &t);
 class EConvertError
 {
 public:
-    explicit EConvertError(QString message) : pMessage(std::move(message)) {}
+    explicit EConvertError(QString message)
+        : pMessage(std::move(message))
+    {
+    }
     QString Message() const { return pMessage; }
 
 private:
     QString pMessage;
 };
 
-// The text half of the library start-up and shut-down.
-void textstartup();
+// The text half of the library start-up and shut-down. `systemLocale` is the operating system's
+// default locale, whose conventions fill QorFormatsettings and the globals above.
+void textstartup(const QLocale &systemLocale = QLocale::system());
 void textshutdown();
 
 } // namespace QorLib
