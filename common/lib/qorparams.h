@@ -27,17 +27,23 @@ QString findexepath();
 QString findexename();
 bool RunninginIDE();
 
+// Starting programs. `Params` is a command-line text, split into the started program's words by
+// splitcommandline; `operation` is "" or "open" (the file's default action) or "runas" (ask for
+// administrator rights first). Failures give false and an error code (2 missing, 5 refused).
 bool StartApp(const QString &App, const QString &Params, const QString &StartDir,
-              const QString &operation, int Visibility, quint32 &ResultingExitCode);
+    const QString &operation, int Visibility, quint32 &ResultingExitCode);
 bool StartApp(const QString &App, const QString &Params, const QString &StartDir, int Visibility,
-              quint32 &ResultingExitCode);
+    quint32 &ResultingExitCode);
 bool StartAppElevated(const QString &App, const QString &Params, const QString &StartDir,
-                      int Visibility, quint32 &ResultingExitCode);
+    int Visibility, quint32 &ResultingExitCode);
+// Waits with the caller's events dispatched. The wait is abandoned, and the started program runs
+// on (exit code 259), when ForceAppWaittoStop becomes true or the application is asked to quit.
 bool StartAppAndWait(const QString &App, const QString &Params, const QString &StartDir,
-                     int Visibility, quint32 &ResultingExitCode);
+    int Visibility, quint32 &ResultingExitCode);
 bool SimpleStartApp2(const QString &App, const QString &parms);
 bool SimpleStartAppandWait(const QString &App, const QString &parms);
 
+// Dotted IPv4 address of this host, cached in LocalIP; "1.0.0.7" when there is none.
 QString findlocalip();
 QString httpprefix(const QString &aFolder, bool aPlainOnly);
 

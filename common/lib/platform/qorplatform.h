@@ -65,13 +65,27 @@ QStringList commandLineWords();
 QString executablePath();
 
 // Starting programs. `arguments` are already split words; `verb` is "" (default action), "open"
-// or "runas" (ask for administrator rights first). Errors are codes as above.
+// or "runas" (ask for administrator rights first), in any letter case. Errors are codes as above.
 struct StartRequest {
     QString app;
     QStringList arguments;
     QString startDir; // empty: inherited
     QString verb;
+    int showCode = 5; // the window-show code; new processes on Linux have no counterpart
 };
+
+// A verb the system does not know for the file.
+constexpr int ErrNoAssociation = 1155;
+
+// What a request comes to on this platform: the program that really runs and its words, or the
+// error code that refuses it. `elevated` says whether this process already has the rights that
+// "runas" asks for; the helpers (pkexec, xdg-open) are looked up on PATH.
+struct StartPlan {
+    QString program;
+    QStringList arguments;
+    int errorCode = ErrSuccess;
+};
+StartPlan planStart(const StartRequest &request, bool elevated);
 
 // Starts without waiting. On failure returns false and sets errorCode.
 bool startDetached(const StartRequest &request, int &errorCode);
@@ -88,7 +102,8 @@ public:
     bool start(const StartRequest &request, int &errorCode);
     // Waits up to `msecs` for the end; true when the program has ended.
     bool waitForEnd(int msecs);
-    // Exit code once ended; ErrStillActive while running.
+    // Exit code once ended (a program ended by a signal: 128 + the signal number);
+    // ErrStillActive while running.
     quint32 exitCode() const;
 
 private:
@@ -96,5 +111,10 @@ private:
     bool pEnded = false;
     quint32 pExitCode = ErrStillActive;
 };
+
+// Collects the programs whose wait was abandoned and that have ended since; returns how many are
+// still running. Runs by itself on later starts and waits, and from a timer while an
+// application object exists.
+int reapAbandonedPrograms();
 
 } // namespace QorLib::Platform

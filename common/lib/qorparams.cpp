@@ -1,0 +1,164 @@
+// Run-time parameters, the program's own location and two questions about the machine.
+#include "qorparams.h"
+
+#include "platform/qorplatform.h"
+#include "qorfiles.h"
+#include "qortext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace QorLib {
+
+namespace {
+
+const QChar kQuote = QLatin1Char('"');
+const QChar kEquals = QLatin1Char('=');
+const char kNoAddress[] = "1.0.0.7";
+
+// Codes 1..32; code 0 ends the text, as it ends the operating system's command-line string.
+bool isBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+// Position of the first blank-free character at or after `from`, skipping pairs of quotes that
+// stand for an empty word.
+qsizetype skipToWord(const QString &text, qsizetype from)
+{
+    qsizetype i = from;
+    for (;;) {
+        while (i < text.size() && isBlank(text.at(i)))
+            ++i;
+        if (i + 1 >= text.size() || text.at(i) != kQuote || text.at(i + 1) != kQuote)
+            return i;
+        i += 2;
+    }
+}
+
+// Collects one word from `i`; quotes switch quoting and are dropped. Leaves `i` after the word.
+QString collectWord(const QString &text, qsizetype &i)
+{
+    QString word;
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quoted && isBlank(c))
+            break;
+        if (c == kQuote)
+            quoted = !quoted;
+        else
+            word.append(c);
+    }
+    return word;
+}
+
+} // namespace
+
+QStringList splitcommandline(const QString &text)
+{
+    const qsizetype end = text.indexOf(QChar(0));
+    const QString line = end < 0 ? text : text.left(end);
+    QStringList words;
+    qsizetype i = 0;
+    for (;;) {
+        i = skipToWord(line, i);
+        const QString word = collectWord(line, i);
+        if (word.isEmpty())
+            return words;
+        words.append(word);
+    }
+}
+
+QStringList runtimeparameters()
+{
+    const QStringList words = Platform::commandLineWords();
+    const qsizetype firstEmpty = words.indexOf(QString());
+    return firstEmpty < 0 ? words : words.mid(0, firstEmpty);
+}
+
+bool FindRunTimeParameterIn(const QStringList &params, const QString &idStr, QString &Setting)
+{
+    const QLocale locale;
+    const QString id = locale.toUpper(idStr);
+    Setting.clear();
+    bool found = false;
+    // Every word is looked at: the last one with a value wins, a later bare name keeps it.
+    for (const QString &param : params) {
+        const QString s = locale.toUpper(param);
+        if (s == id) {
+            found = true;
+            continue;
+        }
+        const qsizetype p = s.indexOf(kEquals);
+        if (p < 0)
+            continue;
+        if (s.left(p + 1) != id && s.left(p) != id)
+            continue;
+        found = true;
+        // Upper-casing may change the length, so the value is cut from the word as given.
+        Setting = trimmed(param.mid(param.indexOf(kEquals) + 1));
+    }
+    return found;
+}
+
+bool FindRunTimeParameter(const QString &idStr, QString &Setting)
+{
+    return FindRunTimeParameterIn(runtimeparameters(), idStr, Setting);
+}
+
+bool FindRunTimeParameter(const QString &idStr)
+{
+    QString ignored;
+    return FindRunTimeParameter(idStr, ignored);
+}
+
+QString findTrueruntimeparameters()
+{
+    return runtimeparameters().join(QLatin1Char(' '));
+}
+
+QString findexepath()
+{
+    const QString folder = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(Platform::executablePath()).absolutePath();
+    return addtrailing(QDir::toNativeSeparators(folder));
+}
+
+QString findexename()
+{
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                      : Platform::executablePath();
+    return QDir::toNativeSeparators(path);
+}
+
+bool RunninginIDE()
+{
+    return Platform::debuggerAttached();
+}
+
+QString findlocalip()
+{
+    // The fallback is never reused: the next call asks again.
+    if (!LocalIP.isEmpty() && LocalIP != QLatin1String(kNoAddress))
+        return LocalIP;
+    const QString address = Platform::localIPv4();
+    LocalIP = address.isEmpty() ? QString::fromLatin1(kNoAddress) : address;
+    return LocalIP;
+}
+
+QString httpprefix(const QString &aFolder, bool aPlainOnly)
+{
+    const QString plain = QStringLiteral("http://");
+    if (aPlainOnly)
+        return plain;
+    const QString folder = aFolder.isEmpty() ? findexepath() : addtrailing(aFolder);
+    const bool haveTls = QFileInfo(folder + QLatin1String("libeay32.dll")).isFile()
+        && QFileInfo(folder + QLatin1String("ssleay32.dll")).isFile();
+    return haveTls ? QStringLiteral("https://") : plain;
+}
+
+} // namespace QorLib
