@@ -10,7 +10,7 @@ class QorApplicationScope
 {
 public:
     QorApplicationScope();
-    ~QorApplicationScope() = default;
+    ~QorApplicationScope();
     QorApplicationScope(const QorApplicationScope &) = delete;
     QorApplicationScope &operator=(const QorApplicationScope &) = delete;
 

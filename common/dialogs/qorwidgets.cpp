@@ -1,6 +1,24 @@
 #include "qorwidgets.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
 namespace QorLib {
+
+namespace {
+QPointer<QWidget> gMainForm;
+QPointer<QObject> gMessageHook;
+
+bool isMainFormCandidate(const QWidget *w)
+{
+    if (!w->isVisible() || qobject_cast<const QDialog *>(w))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Widget;
+}
+} // namespace
 
 QFont formfont(const QString &family, int pixelHeight)
 {
@@ -8,6 +26,48 @@ QFont formfont(const QString &family, int pixelHeight)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     return font;
+}
+
+void setMainForm(QWidget *form)
+{
+    gMainForm = form;
+}
+
+QWidget *mainForm()
+{
+    if (gMainForm)
+        return gMainForm.data();
+    QWidget *found = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (!isMainFormCandidate(w))
+            continue;
+        // Several candidates: no way to tell which came first, so none is the main window.
+        if (found)
+            return nullptr;
+        found = w;
+    }
+    return found;
+}
+
+bool isVisibleSetting(const QWidget *control)
+{
+    return control
+           && !(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+void setApplicationMessageHook(QObject *hook)
+{
+    if (gMessageHook && qApp)
+        qApp->removeEventFilter(gMessageHook);
+    gMessageHook = hook;
+    if (hook && qApp)
+        qApp->installEventFilter(hook);
+}
+
+QObject *applicationMessageHook()
+{
+    return gMessageHook.data();
 }
 
 } // namespace QorLib

@@ -4,10 +4,27 @@
 #include <QFont>
 #include <QString>
 
+class QObject;
+class QWidget;
+
 namespace QorLib {
 
 // A window font given as family and character height in pixels; a sans-serif face stands in
 // where the family is not installed.
 QFont formfont(const QString &family, int pixelHeight);
+
+// The application's main window: the one registered here, else the only visible top-level window
+// that is neither a dialog nor a tool, pop-up or splash window; nullptr when there is none.
+void setMainForm(QWidget *form);
+QWidget *mainForm();
+
+// A control's own Visible setting: true unless it was hidden explicitly. Unlike isVisible() it
+// does not depend on whether the window around it is shown yet.
+bool isVisibleSetting(const QWidget *control);
+
+// The application-wide message hook: an event filter on the application, at most one at a time.
+// Setting nullptr removes the current one.
+void setApplicationMessageHook(QObject *hook);
+QObject *applicationMessageHook();
 
 } // namespace QorLib

@@ -1,0 +1,177 @@
+#include "blockformu.h"
+#include "ui_blockformu.h"
+
+#include "qordialogtypes.h"
+#include "qorwidgets.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QorLib;
+
+namespace {
+constexpr int MinimumWidth = 300;
+constexpr int MinimumHeight = 250;
+constexpr double SheetAlpha = 200.0 / 255.0;
+const QColor SkyBlue(166, 202, 240);
+
+// Nearest integer, an exact half going to the even neighbour.
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+// Keeps a rectangle on its screen: pushed back from the left or top edge, and from the right or
+// bottom edge as far as it fits.
+int clampStart(int start, int length, int screenStart, int screenLength)
+{
+    if (start < screenStart)
+        return screenStart;
+    if (start + length > screenStart + screenLength)
+        return std::max(screenStart, screenStart + screenLength - length);
+    return start;
+}
+} // namespace
+
+TBlockFrm::TBlockFrm(QWidget *aCallingForm)
+    : QDialog(aCallingForm), ui(std::make_unique<Ui::TBlockFrm>()), Timer(new QTimer(this))
+{
+    ui->setupUi(this);
+    ui->AP->hide();
+    setFont(formfont(QStringLiteral("Tahoma"), 11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SkyBlue);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setWindowOpacity(150.0 / 255.0);
+
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1);
+    connect(Timer, &QTimer::timeout, this, &TBlockFrm::TimerTimer);
+}
+
+TBlockFrm::~TBlockFrm() = default;
+
+quint32 TBlockFrm::ShowForm(QWidget *aCallingForm, QDialog *aSubForm)
+{
+    try {
+        if (!aCallingForm)
+            return mrCancel;
+        Localform = false;
+        raise();
+        setWindowOpacity(SheetAlpha);
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        coverClientArea(aCallingForm);
+        pCallingForm = aCallingForm;
+        pSubForm = aSubForm;
+        raise();
+        return static_cast<quint32>(exec());
+    } catch (...) {
+        return mrCancel;
+    }
+}
+
+// The frame and caption sizes the window system gave the calling window; 0 without decorations.
+TBlockFrm::Metrics TBlockFrm::readMetrics(const QWidget *form)
+{
+    Metrics m;
+    if (!form)
+        return m;
+    const QRect frame = form->frameGeometry();
+    const QRect client = form->geometry();
+    m.frame = std::max(0, client.left() - frame.left());
+    m.caption = std::max(0, client.top() - frame.top() - m.frame);
+    return m;
+}
+
+void TBlockFrm::coverClientArea(const QWidget *aCallingForm)
+{
+    const Metrics m = readMetrics(aCallingForm);
+    const QRect caller = aCallingForm->frameGeometry();
+    const int height = std::max(caller.height() - (m.caption + m.frame) - m.frame, MinimumHeight);
+    const int width = std::max(caller.width() - 2 * m.frame, MinimumWidth);
+    int top = caller.top() + m.caption + m.frame;
+    int left = caller.left() + m.frame;
+    if (const QScreen *screen = aCallingForm->screen()) {
+        const QRect monitor = screen->geometry();
+        left = clampStart(left, width, monitor.left(), monitor.width());
+        top = clampStart(top, height, monitor.top(), monitor.height());
+    }
+    setGeometry(left, top, width, height);
+}
+
+void TBlockFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Timer->start();
+}
+
+void TBlockFrm::TimerTimer()
+{
+    Timer->stop();
+    // Without a sub form the sheet stays until someone closes it.
+    if (!pSubForm)
+        return;
+    int result = mrCancel;
+    try {
+        result = showSubForm();
+    } catch (...) {
+        result = mrCancel;
+    }
+    done(result);
+}
+
+int TBlockFrm::showSubForm()
+{
+    if (!pCallingForm)
+        return mrCancel;
+    const Metrics m = readMetrics(pCallingForm);
+    QDialog *sub = pSubForm.data();
+    const QRect caller = pCallingForm->frameGeometry();
+    if (caller.width() < sub->width())
+        sub->resize(caller.width() - 50, sub->height());
+    if (caller.height() < sub->height())
+        sub->resize(sub->width(), caller.height() - 50);
+    const int top = caller.top() + roundHalfEven(height() / 2.0 - sub->height() / 2.0) + m.frame
+                    + m.caption;
+    const int left = caller.left() + roundHalfEven(width() / 2.0 - sub->width() / 2.0) + m.frame;
+    sub->move(left, top);
+    sub->setWindowFlag(Qt::FramelessWindowHint, true);
+    return sub->exec();
+}
+
+void TBlockFrm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+// Closing the window answers Cancel, as closing a modal window does.
+void TBlockFrm::reject()
+{
+    done(mrCancel);
+}
+
+// The overlay has no Cancel button: Escape does not close it.
+void TBlockFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TBlockFrm::CloseWith(QObject *clone, int modalResult)
+{
+    auto *control = qobject_cast<QWidget *>(clone);
+    auto *overlay = control ? qobject_cast<TBlockFrm *>(control->window()) : nullptr;
+    if (!overlay)
+        return false;
+    overlay->done(modalResult);
+    return true;
+}
