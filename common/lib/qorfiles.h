@@ -20,9 +20,15 @@ inline QString Win32findfilesfolderresult;
 inline QString forwardingsite;
 
 // A text-file handle owned by the caller: 8-bit code page, CR LF written, CR LF or LF read.
+// Written text is buffered; a write error shows at a later write or at the close.
 class TextFile
 {
 public:
+    TextFile();
+    ~TextFile();
+    TextFile(const TextFile &) = delete;
+    TextFile &operator=(const TextFile &) = delete;
+
     bool isOpen() const;
     bool atEnd() const;
     // One line without its line end; false at the end of the file or on a read error.
@@ -30,12 +36,14 @@ public:
     // Writes the text and CR LF; returns 0 or the mapped error code.
     int writeLine(const QString &line);
 
+    // The platform's open and close behind the routines below; 0 or an error code.
+    int openForRead(const QString &filename);
+    int openForWrite(const QString &filename, bool append);
+    int close();
+
 private:
-    friend bool opentextfileforread(TextFile &f, const QString &filename);
-    friend bool opentextfileforwrite(TextFile &f, const QString &filename, bool flag);
-    friend bool openlogfile(TextFile &f, const QString &filename);
-    friend bool closetextfile(TextFile &f);
-    std::unique_ptr<QFile> pFile;
+    struct Data;
+    std::unique_ptr<Data> pData;
 };
 
 // Paths and folders
@@ -53,6 +61,13 @@ QString TempPath();
 QString QorTempPath();
 void createtempfolder();
 QString win32findfilesfolder();
+// The shared files folder for a given executable folder, without the cache: the "files" folder
+// there or the folder its redirection file names; `forward` receives the redirection's
+// "Forward=" value (empty when there is none).
+QString findfilesfolderin(const QString &exeFolder, QString &forward);
+// MyDocumentsPath for given command-line words and documents folders (shared, user's).
+QString mydocumentspathfor(
+    const QStringList &params, const QString &commonDocuments, const QString &userDocuments);
 
 // Text and log files
 int clearioresult();
@@ -78,9 +93,9 @@ int copyfilereplace(const QString &source, const QString &target);
 int copyfilebyblocks(const QString &source, const QString &target);
 int movefilebycopy(const QString &source, const QString &target);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
-                    QStringList *sizes, QStringList *times, int attributes, bool fullpaths);
+    QStringList *sizes, QStringList *times, int attributes, bool fullpaths);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
-                    QStringList *sizes, QStringList *times);
+    QStringList *sizes, QStringList *times);
 bool IsTodaysFile(const QString &aFileName);
 
 } // namespace QorLib

@@ -1,0 +1,72 @@
+#pragma once
+// The file-system half of the platform layer: opening, reading and writing files with the error
+// codes of qorplatform.h, renames that never or always replace, and the status of one entry.
+// Qt's file classes hide the operating system's error behind a few enum values, and the library's
+// routines must return the exact code.
+
+#include <QDateTime>
+#include <QString>
+
+namespace QorLib::Platform {
+
+enum class OpenFor {
+    Read, // existing file (not a folder); others may read and write it at the same time
+    Write, // created or emptied
+    Append, // created when missing, written at its end
+    CreateNew, // created; fails with ErrFileExists when the name is taken
+};
+
+// An open file of the operating system, closed when the object goes.
+class NativeFile
+{
+public:
+    NativeFile() = default;
+    ~NativeFile();
+    NativeFile(const NativeFile &) = delete;
+    NativeFile &operator=(const NativeFile &) = delete;
+
+    // 0 or an error code.
+    int open(const QString &path, OpenFor how);
+    bool isOpen() const { return pHandle >= 0; }
+    // Up to `maxSize` bytes; `count` 0 at the end of the file. 0 or an error code.
+    int read(char *data, qint64 maxSize, qint64 &count);
+    // Writes every byte; a write the device stops short counts as a full disk.
+    int write(const char *data, qint64 size);
+    // Copies the rest of `source` into this file.
+    int copyFrom(NativeFile &source);
+    // True when the open file is an ordinary file (not a device, pipe or folder).
+    bool isRegularFile() const;
+    // 0 or the error the operating system reports on closing (a late write error, for example).
+    int close();
+
+private:
+    int pHandle = -1;
+};
+
+struct FileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    bool isRegularFile = false;
+    qint64 size = 0;
+    QDateTime modified; // local time
+    // Together they name the file itself, whatever path or link leads to it.
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+// 0 and the status of the entry (a link is followed), or an error code.
+int fileStatus(const QString &path, FileStatus &status);
+
+// Removes a file; a folder gives ErrAccessDenied, as the system's file delete does.
+int removeFile(const QString &path);
+// Renames or moves within one file system; fails with ErrFileExists when `to` exists.
+int renameFile(const QString &from, const QString &to);
+// Renames `from` over `to` in one step, so `to` is always either the old or the new file.
+int replaceFile(const QString &from, const QString &to);
+// Gives `target` the access rights of `source`.
+bool copyPermissions(const QString &source, const QString &target);
+
+// The folder for machine-wide settings when ALLUSERSPROFILE is not set (no trailing delimiter).
+QString machineSettingsFolder();
+
+} // namespace QorLib::Platform
