@@ -50,6 +50,7 @@ private Q_SLOTS:
     void eraseAndDelete_data();
     void eraseAndDelete();
     void unreadableFileIsNotOverwritten();
+    void writeKeepsAccessRights();
 
 private:
     QTemporaryDir pDir;
@@ -339,6 +340,22 @@ void TestQorIniProfile::unreadableFileIsNotOverwritten()
         !ini.WriteString(QStringLiteral("Config"), QStringLiteral("Count"), QStringLiteral("1")));
     QVERIFY(QFile::setPermissions(pFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(readBytes(pFile), kSettings);
+}
+
+// The file is replaced by a new one on every write: the new one must keep the old one's rights.
+void TestQorIniProfile::writeKeepsAccessRights()
+{
+    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(pFile, rights));
+    TQorIniFile ini(pFile);
+    QVERIFY(
+        ini.WriteString(QStringLiteral("Config"), QStringLiteral("Count"), QStringLiteral("13")));
+    const auto ownerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(pFile) & ownerGroupOther, rights);
 }
 
 QTEST_GUILESS_MAIN(TestQorIniProfile)
