@@ -303,6 +303,10 @@ void restoreTabOrder(QWidget *target, QStringList noted)
                        + entry.left(eq));
     }
     ordered.sort();
+    // Qt takes two controls with nothing focusable between them round the end of the chain as
+    // already in order; a focusable mark at the end stops the chain from wrapping meanwhile.
+    auto *endMark = new QWidget(target);
+    endMark->setFocusPolicy(Qt::StrongFocus);
     QWidget *previous = nullptr;
     for (const QString &entry : ordered) {
         const QString name = entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
@@ -313,6 +317,7 @@ void restoreTabOrder(QWidget *target, QStringList noted)
             QWidget::setTabOrder(previous, control);
         previous = control;
     }
+    delete endMark;
 }
 
 } // namespace
