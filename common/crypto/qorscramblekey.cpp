@@ -1,0 +1,30 @@
+// The scramble key setting and the scrambling forms that use it. Kept apart from the cipher and
+// conversions, which need no settings file.
+#include "qorscramble.h"
+
+#include "platform/qoriniprofile.h"
+#include "qorfiles.h"
+
+namespace QorLib {
+
+// A machine-wide file rather than the environment: elevation clears the environment, and the
+// elevated installer must scramble with the same key as the launcher.
+QString ScrambleKey()
+{
+    const TQorIniFile ini(ProgramDataPath() + QStringLiteral("Kelmora.ini"));
+    const QString key = ini.ReadString(QStringLiteral("Security"), QStringLiteral("ScrambleKey"),
+                                       QString());
+    return key.isEmpty() ? QString(DefaultScrambleKey) : key;
+}
+
+QString encrypt(const QString &s)
+{
+    return encrypt(s, ScrambleKey());
+}
+
+QString decrypt(const QString &s, bool *ok)
+{
+    return decrypt(s, ScrambleKey(), ok);
+}
+
+} // namespace QorLib
