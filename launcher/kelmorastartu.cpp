@@ -1,13 +1,212 @@
+// The window itself: controls, settings file, panels and the start-up sequence.
+
 #include "kelmorastartu.h"
 
+#include "qorfiles.h"
+#include "platform/qoriniprofile.h"
 #include "qorwidgets.h"
 #include "ui_kelmorastartu.h"
 
-TKelmoraStartfm::TKelmoraStartfm(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TKelmoraStartfm>())
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+const QString VersionText = QStringLiteral("1.03");
+const QString ConfigSection = QStringLiteral("Config");
+const QString SaveFailurePrefix = QStringLiteral("Cannot save settings: ");
+
+bool isLeftClick(QEvent *event)
 {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+}
+
+} // namespace
+
+TKelmoraStartfm::TKelmoraStartfm(const QString &localFolder, const QStringList &params,
+                                 QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TKelmoraStartfm>()), pLocalFolder(localFolder)
+{
+    // Words after the first empty one are not parameters.
+    for (const QString &word : params) {
+        if (word.isEmpty())
+            break;
+        pParams.append(word);
+    }
     ui->setupUi(this);
     setFont(QorLib::formfont(QStringLiteral("Segoe UI"), 12));
+    setupControls();
 }
 
 TKelmoraStartfm::~TKelmoraStartfm() = default;
+
+void TKelmoraStartfm::setupControls()
+{
+    StartTimer = new QTimer(this);
+    StartTimer->setObjectName(QStringLiteral("StartTimer"));
+    StartTimer->setInterval(200);
+    StartTimer->setSingleShot(true);
+    Closetimer = new QTimer(this);
+    Closetimer->setObjectName(QStringLiteral("Closetimer"));
+    Closetimer->setInterval(4000);
+    Closetimer->setSingleShot(true);
+
+    ui->Launchpnl->hide();
+    ui->Locationpnl->hide();
+    ui->Startbtn->hide();
+    ui->Newbtn->hide();
+    // Its own buddy: the mnemonic is drawn and its shortcut event reaches the event filter.
+    ui->Cancellab->setBuddy(ui->Cancellab);
+    ui->Cancellab->installEventFilter(this);
+    ui->Configlab->installEventFilter(this);
+
+    connect(ui->Foldered, &QLineEdit::textChanged, this, &TKelmoraStartfm::FolderedChange);
+    connect(ui->Datafoldered, &QLineEdit::textChanged, this,
+            &TKelmoraStartfm::DatafolderedChange);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton2Click);
+    connect(ui->Loginbtn, &QPushButton::clicked, this, &TKelmoraStartfm::LoginbtnClick);
+    // The default button of a plain window: Enter in either box logs in.
+    connect(ui->Userlabed, &QLineEdit::returnPressed, this, &TKelmoraStartfm::LoginbtnClick);
+    connect(ui->Passworded, &QLineEdit::returnPressed, this, &TKelmoraStartfm::LoginbtnClick);
+    connect(ui->Startbtn, &QPushButton::clicked, this, &TKelmoraStartfm::StartbtnClick);
+    connect(ui->Newbtn, &QPushButton::clicked, this, &TKelmoraStartfm::NewbtnClick);
+    connect(ui->Closebtn, &QPushButton::clicked, this, &TKelmoraStartfm::ClosebtnClick);
+    connect(StartTimer, &QTimer::timeout, this, &TKelmoraStartfm::StartTimerTimer);
+    connect(Closetimer, &QTimer::timeout, this, &TKelmoraStartfm::ClosetimerTimer);
+}
+
+void TKelmoraStartfm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Restoring a minimised window is no new start. The check runs once the window is on screen,
+    // so that its messages have a window to cover.
+    if (event->spontaneous())
+        return;
+    QMetaObject::invokeMethod(this, &TKelmoraStartfm::FormShow, Qt::QueuedConnection);
+}
+
+bool TKelmoraStartfm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool activated = isLeftClick(event) || event->type() == QEvent::Shortcut;
+    if (activated && watched == ui->Cancellab) {
+        CancellabClick();
+        return true;
+    }
+    if (activated && watched == ui->Configlab) {
+        ConfiglabClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TKelmoraStartfm::FormShow()
+{
+    formshowrunning = true;
+    ui->Paramslab->setText(pParams.join(QLatin1Char(' ')));
+    ui->Version2lab->setText(VersionText);
+    ui->Versionlab->setText(VersionText);
+    QString debugValue;
+    ui->Memo1->setVisible(QorLib::RunninginIDE()
+                          || QorLib::FindRunTimeParameterIn(pParams, QStringLiteral("DEBUG"),
+                                                            debugValue));
+    ui->Locationpnl->hide();
+    ui->Startlab->clear();
+    ui->Statuslab->clear();
+    ui->Startbtn->setEnabled(false);
+    StartTimer->stop();
+    Closetimer->stop();
+    ui->Newbtn->hide();
+    Showtestversion = false;
+    loadconfig();
+    LocalExePath = QorLib::addtrailing(pLocalFolder);
+    Testprog.clear();
+    LocalProg.clear();
+    checkprogramsfolder();
+    formshowrunning = false;
+}
+
+QString TKelmoraStartfm::findconfigname() const
+{
+    return QorLib::ProgramDataPath() + QStringLiteral("KelmoraStart.ini");
+}
+
+void TKelmoraStartfm::loadconfig()
+{
+    const QorLib::TQorIniFile ini(findconfigname());
+    // The programs-folder check that follows runs the change handling once; a second run here
+    // would only repeat its warnings.
+    const QSignalBlocker blockFolder(ui->Foldered);
+    const QSignalBlocker blockData(ui->Datafoldered);
+    ui->Foldered->setText(ini.ReadString(ConfigSection, QStringLiteral("Folder"), QString()));
+    ui->Datafoldered->setText(
+        ini.ReadString(ConfigSection, QStringLiteral("DataFolder"), QString()));
+}
+
+void TKelmoraStartfm::saveconfig()
+{
+    if (formshowrunning)
+        return;
+    QorLib::TQorIniFile ini(findconfigname());
+    const bool saved
+        = ini.WriteString(ConfigSection, QStringLiteral("Folder"), ui->Foldered->text())
+          && ini.WriteString(ConfigSection, QStringLiteral("DataFolder"), ui->Datafoldered->text());
+    showsavefailure(!saved);
+}
+
+// Runs on every keystroke in a folder box, so a failure is a status line, not a dialog.
+void TKelmoraStartfm::showsavefailure(bool failed)
+{
+    const QString message = SaveFailurePrefix + findconfigname();
+    if (failed) {
+        pSaveError = message;
+        ui->Statuslab->setText(message);
+        log(message);
+        return;
+    }
+    if (!pSaveError.isEmpty() && ui->Statuslab->text() == pSaveError)
+        ui->Statuslab->clear();
+    pSaveError.clear();
+}
+
+QString TKelmoraStartfm::programsfolder() const
+{
+    return QorLib::addtrailing(ui->Foldered->text());
+}
+
+void TKelmoraStartfm::createprognames()
+{
+    const QString folder = programsfolder();
+    Kelmoraprog = folder + QStringLiteral("Kelmora.exe");
+    Kelmoranewprog = folder + QStringLiteral("Kelmora-new.exe");
+    Kelmoratestprog = folder + QStringLiteral("Kelmora-test.exe");
+}
+
+void TKelmoraStartfm::log(const QString &s)
+{
+    ui->Memo1->appendPlainText(s);
+}
+
+void TKelmoraStartfm::DatafolderedChange()
+{
+    saveconfig();
+}
+
+void TKelmoraStartfm::CancellabClick()
+{
+    close();
+}
+
+void TKelmoraStartfm::ConfiglabClick()
+{
+    ui->Locationpnl->show();
+}
+
+void TKelmoraStartfm::ClosebtnClick()
+{
+    close();
+}

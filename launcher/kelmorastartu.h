@@ -1,9 +1,19 @@
 #pragma once
 // The launcher's one window: login, check of the local copies, start of the main program.
+//
+// The road of one launch, by handler: FormShow (settings, programs-folder check) -> LoginbtnClick
+// -> ShowLaunchpnl -> checklocal / setlocalfilesfolder -> runinstaller -> StartTimerTimer or a
+// click -> StartbtnClick / NewbtnClick -> ClosetimerTimer.
 
+#include "qorparams.h"
+
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+
+class QTimer;
 
 namespace Ui {
 class TKelmoraStartfm;
@@ -14,9 +24,79 @@ class TKelmoraStartfm : public QWidget
     Q_OBJECT
 
 public:
-    explicit TKelmoraStartfm(QWidget *parent = nullptr);
+    // localFolder holds the local copies and the installer (the executable's folder in use);
+    // params are the launcher's own command-line words 1..n.
+    explicit TKelmoraStartfm(const QString &localFolder = QorLib::findexepath(),
+                             const QStringList &params = QorLib::runtimeparameters(),
+                             QWidget *parent = nullptr);
     ~TKelmoraStartfm() override;
 
+    // Settings (kelmorastartu.cpp)
+    QString findconfigname() const;
+    void loadconfig();
+    void saveconfig();
+    void createprognames();
+    void log(const QString &s);
+
+    // Programs folder (kelmorastartfolders.cpp)
+    QString findKelmorafilesdir() const;
+
+    // Check and launch (kelmorastartlaunch.cpp)
+    void ShowLaunchpnl();
+    QString passedparameters() const;
+    void Disablebuttons();
+
+    // Event handlers
+    void FormShow();
+    void FolderedChange();
+    void DatafolderedChange();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void LoginbtnClick();
+    void CancellabClick();
+    void StartbtnClick();
+    void NewbtnClick();
+    void StartTimerTimer();
+    void ClosetimerTimer();
+    void ConfiglabClick();
+    void ClosebtnClick();
+
+    // The window's state, as the rest of the launcher reads it.
+    QString Kelmorafilesdir;
+    QString Usersininame;
+    QString Kelmoraprog;
+    QString Kelmoranewprog;
+    QString Kelmoratestprog;
+    QString LocalExePath;
+    QString LocalProg;
+    QString Testprog;
+    bool formshowrunning = false;
+    bool Showtestversion = false;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void setupControls();
+    void checkprogramsfolder();
+    void checklocal(const QString &progname);
+    void setlocalfilesfolder();
+    // quotedvalues: the folders the command line carries in quotes.
+    void runinstaller(const QString &commandline, const QStringList &quotedvalues);
+    QString mainprogramcommandline() const;
+    void startprogram(const QString &app);
+    void showsavefailure(bool failed);
+    QString programsfolder() const;
+
     std::unique_ptr<Ui::TKelmoraStartfm> ui;
+    QTimer *StartTimer = nullptr;
+    QTimer *Closetimer = nullptr;
+    QString pLocalFolder;
+    QStringList pParams;
+    // Whether the last start request really started its program.
+    bool pStarted = false;
+    // The check lets window messages run; a second login meanwhile must not start another.
+    bool pChecking = false;
+    QString pSaveError;
 };

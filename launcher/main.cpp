@@ -1,5 +1,6 @@
 #include "kelmorastartu.h"
 #include "qorapplication.h"
+#include "qorwidgets.h"
 
 #include <QApplication>
 
@@ -8,6 +9,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QorLib::QorApplicationScope library;
     TKelmoraStartfm window;
+    QorLib::setMainForm(&window);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    QorLib::setMainForm(nullptr);
+    return result;
 }

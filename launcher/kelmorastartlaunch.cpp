@@ -1,0 +1,235 @@
+// After the login: the local copies checked against the programs folder, the installer run for
+// each one that is missing or older, the redirection file kept in step, and the main program or
+// a test build started.
+
+#include "kelmorastartu.h"
+
+#include "qorfiles.h"
+#include "platform/qorplatform.h"
+#include "qortext.h"
+#include "ui_kelmorastartu.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+bool isfile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString quoted(const QString &value)
+{
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+// A blank or control character splits a word on the receiving side. A double quote cannot be
+// carried at all by the splitting rule (it has no escape), so such a word goes out as it is.
+QString wholeword(const QString &word)
+{
+    if (word.contains(QLatin1Char('"')))
+        return word;
+    for (const QChar c : word) {
+        if (c.unicode() <= 32)
+            return quoted(word);
+    }
+    return word;
+}
+
+// A file whose time cannot be read counts as the earliest time.
+qint64 filetime(const QString &filename)
+{
+    qint64 size = 0;
+    QDateTime time;
+    if (QorLib::findfilesizetime(filename, size, time) != 0 || !time.isValid())
+        return std::numeric_limits<qint64>::min();
+    return time.toMSecsSinceEpoch();
+}
+
+QString filetimetext(const QString &filename)
+{
+    qint64 size = 0;
+    QDateTime time;
+    QorLib::findfilesizetime(filename, size, time);
+    return QorLib::DateTimeToStr(time);
+}
+
+QString installername(const QString &localFolder)
+{
+    return localFolder + QStringLiteral("KelmoraInstaller") + QorLib::Platform::executableSuffix();
+}
+
+} // namespace
+
+void TKelmoraStartfm::ShowLaunchpnl()
+{
+    pChecking = true;
+    createprognames();
+    ui->Launchpnl->show();
+    ui->Statuslab->setText(QStringLiteral("Checking"));
+    QCoreApplication::processEvents();
+    checklocal(QStringLiteral("Kelmora.exe"));
+    LocalProg = LocalExePath + QStringLiteral("Kelmora.exe");
+    setlocalfilesfolder();
+    Testprog.clear();
+    if (Showtestversion) {
+        checklocal(QStringLiteral("Kelmora-new.exe"));
+        checklocal(QStringLiteral("Kelmora-test.exe"));
+        if (isfile(Kelmoranewprog) && isfile(Kelmoratestprog))
+            Testprog = filetime(Kelmoratestprog) > filetime(Kelmoranewprog) ? Kelmoratestprog
+                                                                             : Kelmoranewprog;
+        ui->Newbtn->setVisible(isfile(Testprog));
+    }
+    checklocal(QStringLiteral("dbxmys.dll"));
+    checklocal(QStringLiteral("libmysql.dll"));
+    ui->Statuslab->clear();
+    const bool canstart = isfile(Kelmoraprog);
+    ui->Startbtn->setVisible(canstart);
+    ui->Startbtn->setEnabled(canstart);
+    pChecking = false;
+    // Users with a test version choose by clicking; with the log shown the user reads first.
+    if (!Showtestversion && ui->Startbtn->isEnabled() && ui->Memo1->isHidden())
+        StartTimer->start();
+}
+
+void TKelmoraStartfm::checklocal(const QString &progname)
+{
+    const QString local = LocalExePath + progname;
+    const QString servercopy = programsfolder() + progname;
+    log(QStringLiteral("Local ") + local);
+    log(QStringLiteral("Server ") + servercopy);
+    bool copy = false;
+    if (isfile(local)) {
+        copy = filetime(servercopy) > filetime(local);
+        log(filetimetext(local) + QLatin1Char(' ') + filetimetext(servercopy) + QLatin1Char(' ')
+            + QorLib::boolstr(copy));
+    } else {
+        copy = isfile(servercopy);
+        log(QStringLiteral("Server app exists ") + QorLib::boolstr(copy));
+    }
+    if (!copy)
+        return;
+    ui->Statuslab->setText(QStringLiteral("Downloading ") + progname);
+    log(ui->Statuslab->text());
+    QCoreApplication::processEvents();
+    const QString server = ui->Foldered->text();
+    runinstaller(QStringLiteral("Install=") + progname + QStringLiteral(" SERVER=") + quoted(server)
+                     + QStringLiteral(" LOCAL=") + quoted(LocalExePath),
+                 {server, LocalExePath});
+    ui->Statuslab->clear();
+    QCoreApplication::processEvents();
+}
+
+void TKelmoraStartfm::setlocalfilesfolder()
+{
+    const QString filesfolder = ui->Datafoldered->text();
+    if (filesfolder.isEmpty() || !QFileInfo(filesfolder).isDir())
+        return;
+    const QString localfiles = LocalExePath + QStringLiteral("files");
+    const QString redirection = QorLib::addtrailing(localfiles) + QStringLiteral("filesdir.txt");
+    QStringList lines;
+    QorLib::LoadLinesFromFile(lines, redirection);
+    const QString current = lines.isEmpty() ? QString() : lines.first();
+    if (current.compare(filesfolder, Qt::CaseInsensitive) == 0)
+        return;
+    log(QStringLiteral("Local folder:") + localfiles);
+    log(QStringLiteral("Local name:") + redirection);
+    log(QStringLiteral("Download filesdir"));
+    runinstaller(QStringLiteral("Filesdircontents=") + quoted(filesfolder)
+                     + QStringLiteral(" Filesdirname=") + quoted(redirection),
+                 {filesfolder, redirection});
+}
+
+// The installer runs with administrator rights: only the copy beside the launcher is trusted,
+// never one found by a search that starts in the current folder.
+void TKelmoraStartfm::runinstaller(const QString &commandline, const QStringList &quotedvalues)
+{
+    const QString installer = installername(LocalExePath);
+    if (!isfile(installer)) {
+        log(QStringLiteral("Missing installer ") + installer);
+        return;
+    }
+    // A quote inside a folder would end its quoted value early and let the rest of the name
+    // pass to the elevated installer as parameters of its own.
+    for (const QString &value : quotedvalues) {
+        if (value.contains(QLatin1Char('"'))) {
+            log(QStringLiteral("Double quote in a folder name, installer not run: ") + value);
+            return;
+        }
+    }
+    log(installer + QLatin1Char(' ') + commandline);
+    if (!QorLib::SimpleStartAppandWait(installer, commandline))
+        log(QStringLiteral("Cannot start ") + installer);
+}
+
+QString TKelmoraStartfm::passedparameters() const
+{
+    QStringList words;
+    for (const QString &word : pParams)
+        words.append(wholeword(word));
+    return words.join(QLatin1Char(' '));
+}
+
+QString TKelmoraStartfm::mainprogramcommandline() const
+{
+    return passedparameters() + QStringLiteral(" User=") + wholeword(ui->Userlabed->text())
+           + QStringLiteral(" Password=") + wholeword(ui->Passworded->text());
+}
+
+void TKelmoraStartfm::Disablebuttons()
+{
+    ui->Startbtn->setEnabled(false);
+    ui->Newbtn->setEnabled(false);
+}
+
+void TKelmoraStartfm::startprogram(const QString &app)
+{
+    pStarted = QorLib::SimpleStartApp2(app, mainprogramcommandline());
+    if (!pStarted) {
+        ui->Statuslab->setText(QStringLiteral("Cannot start ") + QorLib::extractfilenameonly(app));
+        log(QStringLiteral("Cannot start ") + app);
+    }
+    Closetimer->start();
+}
+
+void TKelmoraStartfm::StartbtnClick()
+{
+    // The automatic start arrives here too; a start already requested disabled the button.
+    if (!ui->Startbtn->isEnabled())
+        return;
+    Disablebuttons();
+    ui->Statuslab->setText(QStringLiteral("Starting ") + QorLib::extractfilenameonly(LocalProg));
+    QCoreApplication::processEvents();
+    setWindowTitle(LocalProg);
+    startprogram(LocalProg);
+}
+
+void TKelmoraStartfm::NewbtnClick()
+{
+    Disablebuttons();
+    ui->Statuslab->setText(QStringLiteral("Starting ") + QorLib::extractfilenameonly(Testprog));
+    QCoreApplication::processEvents();
+    startprogram(Testprog);
+}
+
+void TKelmoraStartfm::StartTimerTimer()
+{
+    StartTimer->stop();
+    QCoreApplication::processEvents();
+    StartbtnClick();
+}
+
+void TKelmoraStartfm::ClosetimerTimer()
+{
+    Closetimer->stop();
+    QCoreApplication::processEvents();
+    // The window stays while the user works on the settings or reads the log, and after a
+    // failed start so that its message can be read.
+    if (!pStarted || !ui->Locationpnl->isHidden() || !ui->Memo1->isHidden())
+        return;
+    close();
+}

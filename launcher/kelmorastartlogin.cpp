@@ -1,0 +1,28 @@
+// The login against the shared users file: one section per user, the password scrambled.
+
+#include "kelmorastartu.h"
+
+#include "platform/qoriniprofile.h"
+#include "qorscramble.h"
+#include "ui_kelmorastartu.h"
+
+void TKelmoraStartfm::LoginbtnClick()
+{
+    // The check lets window messages run; a login meanwhile would start a second one.
+    if (pChecking)
+        return;
+    const QorLib::TQorIniFile users(Usersininame);
+    const QString user = ui->Userlabed->text();
+    if (user.isEmpty() || Usersininame.isEmpty() || !users.SectionExists(user)) {
+        ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+        return;
+    }
+    const QString stored = users.ReadString(user, QStringLiteral("Password"), QString());
+    if (QorLib::decrypt(stored) != ui->Passworded->text()) {
+        ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+        return;
+    }
+    Showtestversion = users.ReadBool(user, QStringLiteral("UseTestVersion"), false);
+    ui->Loginpnl->hide();
+    ShowLaunchpnl();
+}

@@ -1,0 +1,150 @@
+// The login against the shared users file, whose passwords are scrambled with the project's own
+// encrypt. The launcher runs with DEBUG here, so a successful login checks but starts nothing.
+
+#include "launcherfixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace LauncherTest;
+
+namespace {
+
+const QString Refused = QStringLiteral("Incorrect User/Password");
+
+QList<UserEntry> users()
+{
+    UserEntry noPassword{QStringLiteral("dora"), QString()};
+    noPassword.hasPassword = false;
+    return {
+        {QStringLiteral("anna"), QStringLiteral("s3cret")},
+        {QStringLiteral("ben"), QStringLiteral("pw ben"), QStringLiteral("1")},
+        {QStringLiteral("carl"), QStringLiteral("Carl!"), QStringLiteral("yes")},
+        noPassword,
+        {QStringLiteral("eve"), QStringLiteral("e"), QStringLiteral("0")},
+    };
+}
+
+std::unique_ptr<TKelmoraStartfm> openAtLogin(const Machine &machine)
+{
+    machine.makeStandardPrograms(users());
+    QString programs = machine.programs();
+    programs.chop(1);
+    machine.writeSettings(programs, QString());
+    return openLauncher(machine, {QStringLiteral("DEBUG")});
+}
+
+void typeLogin(TKelmoraStartfm &window, const QString &user, const QString &password)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(user);
+    window.findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(password);
+}
+
+void clickLogin(TKelmoraStartfm &window)
+{
+    QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestLauncherLogin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void login_data();
+    void login();
+    void aFailedAttemptThenAGoodOne();
+    void enterInThePasswordBoxLogsIn();
+    void usersFileRemovedAfterTheStartRefusesEveryone();
+};
+
+void TestLauncherLogin::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestLauncherLogin::login_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("testVersion");
+
+    QTest::newRow("right password") << "anna" << "s3cret" << true << false;
+    QTest::newRow("wrong password") << "anna" << "s3creT" << false << false;
+    QTest::newRow("password not trimmed") << "anna" << "s3cret " << false << false;
+    QTest::newRow("unknown user") << "zed" << "s3cret" << false << false;
+    QTest::newRow("empty user") << "" << "" << false << false;
+    QTest::newRow("user name in capitals") << "ANNA" << "s3cret" << true << false;
+    QTest::newRow("no Password key, empty password") << "dora" << "" << true << false;
+    QTest::newRow("no Password key, some password") << "dora" << "x" << false << false;
+    QTest::newRow("UseTestVersion 1, password with a blank") << "ben" << "pw ben" << true << true;
+    QTest::newRow("UseTestVersion yes") << "carl" << "Carl!" << true << false;
+    QTest::newRow("UseTestVersion 0") << "eve" << "e" << true << false;
+    QTest::newRow("UseTestVersion absent") << "anna" << "s3cret" << true << false;
+}
+
+void TestLauncherLogin::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(bool, testVersion);
+    Machine machine;
+    auto window = openAtLogin(machine);
+    QVERIFY(shown(*window, "Loginpnl"));
+
+    typeLogin(*window, user, password);
+    clickLogin(*window);
+
+    QCOMPARE(shown(*window, "Loginpnl"), !accepted);
+    QCOMPARE(shown(*window, "Launchpnl"), accepted);
+    QCOMPARE(textOf(*window, "Startlab"), accepted ? QString() : Refused);
+    QCOMPARE(window->Showtestversion, testVersion);
+    // Both boxes keep what was typed: it is what the main program receives.
+    QCOMPARE(textOf(*window, "Userlabed"), user);
+    QCOMPARE(textOf(*window, "Passworded"), password);
+}
+
+void TestLauncherLogin::aFailedAttemptThenAGoodOne()
+{
+    Machine machine;
+    auto window = openAtLogin(machine);
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("guess"));
+    clickLogin(*window);
+    QCOMPARE(textOf(*window, "Startlab"), Refused);
+    QVERIFY(shown(*window, "Loginpnl"));
+
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    clickLogin(*window);
+    QVERIFY(!shown(*window, "Loginpnl"));
+    QVERIFY(shown(*window, "Launchpnl"));
+    // The message of the failed attempt is not cleared; the panel holding it is gone.
+    QCOMPARE(textOf(*window, "Startlab"), Refused);
+}
+
+void TestLauncherLogin::enterInThePasswordBoxLogsIn()
+{
+    Machine machine;
+    auto window = openAtLogin(machine);
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("Passworded")), Qt::Key_Return);
+    QVERIFY(shown(*window, "Launchpnl"));
+}
+
+void TestLauncherLogin::usersFileRemovedAfterTheStartRefusesEveryone()
+{
+    Machine machine;
+    auto window = openAtLogin(machine);
+    QVERIFY(QFile::remove(window->Usersininame));
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    clickLogin(*window);
+    QCOMPARE(textOf(*window, "Startlab"), Refused);
+    QVERIFY(!shown(*window, "Launchpnl"));
+}
+
+QTEST_MAIN(TestLauncherLogin)
+#include "tst_launcherlogin.moc"

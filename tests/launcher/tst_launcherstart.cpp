@@ -1,0 +1,303 @@
+// The launcher's start: settings file, programs-folder check, shared files folder, the panels
+// each situation shows, and the settings written back as the user edits the folders.
+
+#include "launcherfixture.h"
+
+#include "platform/qoriniprofile.h"
+#include "qorfiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace LauncherTest;
+
+namespace {
+
+enum Setup { NoSettings, Complete, FolderMissing, NoMainProgram, NoUsersFile };
+
+QString iniValue(const Machine &machine, const char *key)
+{
+    return QorLib::TQorIniFile(machine.settingsFile())
+        .ReadString(QStringLiteral("Config"), QString::fromLatin1(key), QStringLiteral("<absent>"));
+}
+
+QLineEdit *edit(const TKelmoraStartfm &window, const char *name)
+{
+    return window.findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+// Every leading part of a path, as typing it letter by letter produces them.
+QStringList prefixes(const QString &path)
+{
+    QStringList result;
+    for (qsizetype length = 1; length <= path.size(); ++length)
+        result.append(path.left(length));
+    return result;
+}
+
+} // namespace
+
+class TestLauncherStart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void startsWithThePanelTheFolderCalls_data();
+    void startsWithThePanelTheFolderCalls();
+    void typingAFolderChecksEachExistingStep();
+    void redirectionFileNamesTheUsersFolder_data();
+    void redirectionFileNamesTheUsersFolder();
+    void debugShowsTheLog_data();
+    void debugShowsTheLog();
+    void editingEitherFolderWritesBothKeys();
+    void aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine();
+    void linksShowTheSettingsAndClose();
+};
+
+void TestLauncherStart::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY2(!standinProgram().isEmpty(), "KELMORA_STANDIN is set by the test's CMake file");
+}
+
+void TestLauncherStart::startsWithThePanelTheFolderCalls_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<QString>("expectedMessage"); // %P: the programs folder without delimiter
+    QTest::addColumn<bool>("loginShown");
+
+    QTest::newRow("first start, no settings file") << int(NoSettings) << "Folder=" << false;
+    QTest::newRow("programs folder and users file found") << int(Complete) << "" << true;
+    QTest::newRow("programs folder gone") << int(FolderMissing) << "Folder=%P/gone" << false;
+    QTest::newRow("no Kelmora.exe") << int(NoMainProgram) << "Missing %P/Kelmora.exe" << false;
+    QTest::newRow("no users file") << int(NoUsersFile) << "Missing %P/files/Users.data" << false;
+}
+
+void TestLauncherStart::startsWithThePanelTheFolderCalls()
+{
+    QFETCH(int, setup);
+    QFETCH(QString, expectedMessage);
+    QFETCH(bool, loginShown);
+    Machine machine;
+    QVERIFY(machine.isValid());
+    QString programs = machine.programs();
+    programs.chop(1);
+    if (setup != NoUsersFile)
+        machine.writeUsers({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    if (setup != NoMainProgram)
+        Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "main");
+    if (setup == FolderMissing)
+        machine.writeSettings(programs + QStringLiteral("/gone"), QString());
+    else if (setup != NoSettings)
+        machine.writeSettings(programs, QString());
+    const QString settingsBefore = machine.readSettings();
+
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+    QVERIFY(startupFinished(*window));
+
+    expectedMessage.replace(QStringLiteral("%P"), programs);
+    QCOMPARE(catcher.messages,
+             expectedMessage.isEmpty() ? QStringList() : QStringList{expectedMessage});
+    QCOMPARE(shown(*window, "Loginpnl"), loginShown);
+    QCOMPARE(shown(*window, "Locationpnl"), !loginShown);
+    QVERIFY(!shown(*window, "Launchpnl"));
+    // The start only reads: filling the boxes writes nothing back.
+    QCOMPARE(machine.readSettings(), settingsBefore);
+    QCOMPARE(QFileInfo::exists(machine.settingsFile()), setup != NoSettings);
+}
+
+void TestLauncherStart::typingAFolderChecksEachExistingStep()
+{
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Folder=")});
+    catcher.messages.clear();
+
+    QString target = machine.programs();
+    target.chop(1);
+    QStringList expectedWarnings;
+    QLineEdit *folder = edit(*window, "Foldered");
+    QString lastSaved = QStringLiteral("<absent>");
+    for (const QString &typed : prefixes(target)) {
+        QTest::keyClick(folder, typed.back().toLatin1());
+        QCOMPARE(folder->text(), typed);
+        const bool isFolder = QFileInfo(typed).isDir();
+        if (isFolder)
+            lastSaved = typed;
+        if (isFolder && typed != target)
+            expectedWarnings.append(QStringLiteral("Missing ") + QorLib::addtrailing(typed)
+                                    + QStringLiteral("Kelmora.exe"));
+        QCOMPARE(iniValue(machine, "Folder"), lastSaved);
+        QCOMPARE(shown(*window, "Loginpnl"), typed == target);
+    }
+    QCOMPARE(catcher.messages, expectedWarnings);
+    QVERIFY(shown(*window, "Locationpnl"));
+    QCOMPARE(window->Usersininame, machine.filesOfPrograms() + QStringLiteral("Users.data"));
+}
+
+void TestLauncherStart::redirectionFileNamesTheUsersFolder_data()
+{
+    QTest::addColumn<QByteArray>("redirection"); // %S: the shared folder; "<none>": no file
+    QTest::addColumn<QString>("expectedFolder");  // relative to the machine's root
+    QTest::addColumn<bool>("loginShown");
+
+    QTest::newRow("no redirection file") << QByteArray("<none>") << "server progs/files/" << true;
+    QTest::newRow("empty redirection file") << QByteArray("") << "server progs/files/" << true;
+    QTest::newRow("empty first line") << QByteArray("\r\nForward=x\r\n") << "server progs/files/"
+                                      << true;
+    QTest::newRow("folder without trailing delimiter") << QByteArray("%S\r\n") << "shared/"
+                                                       << true;
+    QTest::newRow("folder with trailing delimiter, no line end") << QByteArray("%S/") << "shared/"
+                                                                 << true;
+    QTest::newRow("later lines ignored") << QByteArray("%S\r\nForward=elsewhere\r\n") << "shared/"
+                                         << true;
+    QTest::newRow("named folder without users file") << QByteArray("%S/empty\n")
+                                                     << "shared/empty/" << false;
+}
+
+void TestLauncherStart::redirectionFileNamesTheUsersFolder()
+{
+    QFETCH(QByteArray, redirection);
+    QFETCH(QString, expectedFolder);
+    QFETCH(bool, loginShown);
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    const QString shared = machine.makeFolder(QStringLiteral("shared"));
+    machine.makeFolder(QStringLiteral("shared/empty"));
+    machine.writeUsers({{QStringLiteral("bob"), QStringLiteral("pw")}},
+                       shared + QStringLiteral("Users.data"));
+    if (redirection != "<none>") {
+        QString sharedNoDelimiter = shared;
+        sharedNoDelimiter.chop(1);
+        redirection.replace("%S", QFile::encodeName(sharedNoDelimiter));
+        Machine::writeFile(machine.filesOfPrograms() + QStringLiteral("filesdir.txt"), redirection);
+    }
+    QString programs = machine.programs();
+    programs.chop(1);
+    machine.writeSettings(programs, QString());
+
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+
+    const QString folder = machine.path(expectedFolder);
+    QCOMPARE(window->Kelmorafilesdir, folder);
+    QCOMPARE(window->Usersininame, folder + QStringLiteral("Users.data"));
+    QCOMPARE(shown(*window, "Loginpnl"), loginShown);
+    QCOMPARE(catcher.messages.size(), loginShown ? 0 : 1);
+}
+
+void TestLauncherStart::debugShowsTheLog_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<bool>("logShown");
+    QTest::addColumn<QString>("paramsText");
+
+    QTest::newRow("no parameters") << QStringList() << false << "";
+    QTest::newRow("DEBUG") << words({"DEBUG"}) << true << "DEBUG";
+    QTest::newRow("debug in lower case") << words({"x=1", "debug"}) << true << "x=1 debug";
+    QTest::newRow("DEBUG with a value") << words({"Debug=0"}) << true << "Debug=0";
+    QTest::newRow("longer name") << words({"DEBUGGER"}) << false << "DEBUGGER";
+    QTest::newRow("words after an empty one are none")
+        << words({"A", "", "DEBUG"}) << false << "A";
+}
+
+void TestLauncherStart::debugShowsTheLog()
+{
+    QFETCH(QStringList, params);
+    QFETCH(bool, logShown);
+    QFETCH(QString, paramsText);
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    QString programs = machine.programs();
+    programs.chop(1);
+    machine.writeSettings(programs, QString());
+
+    auto window = openLauncher(machine, params);
+
+    QCOMPARE(shown(*window, "Memo1"), logShown);
+    QCOMPARE(textOf(*window, "Paramslab"), paramsText);
+    QCOMPARE(textOf(*window, "Versionlab"), QStringLiteral("1.03"));
+    QCOMPARE(window->LocalExePath, machine.local());
+}
+
+void TestLauncherStart::editingEitherFolderWritesBothKeys()
+{
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    QString programs = machine.programs();
+    programs.chop(1);
+    machine.writeSettings(programs, QStringLiteral("/old/data"));
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+    QVERIFY(shown(*window, "Loginpnl"));
+
+    // Only the files folder changes, yet the programs folder is written with it.
+    QFile::remove(machine.settingsFile());
+    edit(*window, "Datafoldered")->setText(QStringLiteral("/new/data"));
+    QCOMPARE(iniValue(machine, "Folder"), programs);
+    QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
+
+    // Picked folders are written as typed, without a delimiter added.
+    const QString other = machine.makeFolder(QStringLiteral("other"));
+    edit(*window, "Foldered")->setText(other);
+    QCOMPARE(iniValue(machine, "Folder"), other);
+    QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
+    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Missing ") + other
+                                           + QStringLiteral("Kelmora.exe")});
+}
+
+void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine()
+{
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    // A file where the settings folder should be: no one, not even root, can write below it.
+    const QString blocked = machine.path(QStringLiteral("blocked"));
+    QVERIFY(Machine::writeFile(blocked, "not a folder"));
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(blocked));
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Folder=")});
+
+    edit(*window, "Foldered")->setText(machine.programs());
+    const QString failure = QStringLiteral("Cannot save settings: ") + blocked
+                            + QStringLiteral("/KelmoraStart.ini");
+    QCOMPARE(textOf(*window, "Statuslab"), failure);
+    QVERIFY(shown(*window, "Statuslab"));
+    QCOMPARE(catcher.messages.size(), 1);
+    // The check goes on: the folder is complete, so the user may log in.
+    QVERIFY(shown(*window, "Loginpnl"));
+
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(machine.allusers()));
+    edit(*window, "Datafoldered")->setText(QStringLiteral("/data"));
+    QCOMPARE(textOf(*window, "Statuslab"), QString());
+    QCOMPARE(iniValue(machine, "Folder"), machine.programs());
+}
+
+void TestLauncherStart::linksShowTheSettingsAndClose()
+{
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    QString programs = machine.programs();
+    programs.chop(1);
+    machine.writeSettings(programs, QString());
+    auto window = openLauncher(machine);
+    QVERIFY(!shown(*window, "Locationpnl"));
+
+    auto *configlab = window->findChild<QWidget *>(QStringLiteral("Configlab"));
+    QTest::mouseClick(configlab, Qt::LeftButton);
+    QVERIFY(shown(*window, "Locationpnl"));
+    QVERIFY(shown(*window, "Loginpnl"));
+
+    auto *cancellab = window->findChild<QWidget *>(QStringLiteral("Cancellab"));
+    QTest::mouseClick(cancellab, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestLauncherStart)
+#include "tst_launcherstart.moc"
