@@ -77,7 +77,7 @@ quint8 THBox::FCheckSum(const TIdBytes &bytes)
 
 bool THBox::InitMatrix(bool MakeRandom)
 {
-    TMP = std::make_unique<TTempArray>();
+    TMP.reset(new TTempArray); // every cell is set just below
     std::fill(&TMP->A[0][0], &TMP->A[0][0] + MatrixFileSize, EmptyCell);
     const bool filled = FillRow(MakeRandom) && FillMatrix(MakeRandom);
     if (filled) {
@@ -195,19 +195,28 @@ bool THBox::CheckSums() const
     return true;
 }
 
+// Each pass is one chain of dependent lookups; the chaining byte is carried in a register
+// rather than read back from the array just written.
 void THBox::Encrypt(TIdBytes Src, TIdBytes &Dst) const
 {
     const qsizetype n = Src.size();
     if (n == 0)
         return;
     auto *b = reinterpret_cast<quint8 *>(Src.data());
-    b[0] = Matrix[b[0]][KeyCS];
+    const THTable &m = Matrix;
+    quint8 chain = m[b[0]][KeyCS];
+    b[0] = chain;
     if (n > 1) {
-        for (qsizetype i = 1; i < n; ++i)
-            b[i] = Matrix[b[i]][b[i - 1]];
-        b[n - 1] = Matrix[b[n - 1]][KeyCS ^ 0x55];
-        for (qsizetype j = n - 2; j >= 0; --j)
-            b[j] = Matrix[b[j]][b[j + 1]];
+        for (qsizetype i = 1; i < n; ++i) {
+            chain = m[b[i]][chain];
+            b[i] = chain;
+        }
+        chain = m[chain][KeyCS ^ 0x55];
+        b[n - 1] = chain;
+        for (qsizetype j = n - 2; j >= 0; --j) {
+            chain = m[b[j]][chain];
+            b[j] = chain;
+        }
     }
     Dst = std::move(Src);
 }
