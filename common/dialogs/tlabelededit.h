@@ -1,7 +1,8 @@
 #pragma once
 // The labelled edit box: an edit box whose caption label stands above it and follows it (moves,
 // shows, hides and greys out with it). The label is a sibling in the edit's parent, named
-// "SubLabel" as the platform names such bound labels, and is deleted with the edit.
+// "SubLabel" as the platform names such bound labels, and is deleted with the edit. The label
+// takes its place from the edit's move and resize events, which a hidden edit receives when shown.
 
 #include <QLineEdit>
 #include <QPointer>

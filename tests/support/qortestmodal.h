@@ -24,6 +24,7 @@ namespace QorTest {
 struct ModalAnswer {
     bool done = false;     // the action ran
     bool timedOut = false; // no ready modal widget turned up
+    bool cancelled = false; // set by the test: stop waiting
     QString modalClass;    // class of the widget that was answered
     QString modalName;     // its object name
 };
@@ -43,6 +44,11 @@ inline ModalAnswerPtr whenModal(ModalTest ready, ModalAction act,
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        if (state->cancelled) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         QWidget *modal = QApplication::activeModalWidget();
         // Only an active window has real focus, so that leaving a control works as for a user.
         if (modal && modal->isActiveWindow() && ready(modal)) {
