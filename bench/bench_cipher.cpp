@@ -81,8 +81,7 @@ QByteArray randomMessage()
     return data;
 }
 
-template <typename Work>
-double megabytesPerSecond(Work work)
+template <typename Work> double megabytesPerSecond(Work work)
 {
     std::vector<double> runs;
     for (int i = 0; i < ThroughputRuns; ++i) {
@@ -95,8 +94,8 @@ double megabytesPerSecond(Work work)
 
 void printRatio(const char *what, double mbs, double reference)
 {
-    std::printf("%s: %.0f MB/s, memcpy %.0f MB/s, ratio %.1f\n", what, mbs, reference,
-                reference / mbs);
+    std::printf(
+        "%s: %.0f MB/s, memcpy %.0f MB/s, ratio %.1f\n", what, mbs, reference, reference / mbs);
 }
 
 } // namespace
@@ -115,7 +114,7 @@ int main(int argc, char **argv)
     }
     const double reference = fillAndCopyMicros();
     std::printf("Init: %.1f us, 64 KiB memset+copy %.2f us, ratio %.1f\n", init, reference,
-                init / reference);
+        init / reference);
 
     THBox box(nullptr);
     if (!box.Init(false, false, ScrambleKeyBytes, 32))

@@ -25,7 +25,10 @@ int randomBelow(int bound)
 
 } // namespace
 
-THBox::THBox(QObject *AOwner) : QObject(AOwner) {}
+THBox::THBox(QObject *AOwner)
+    : QObject(AOwner)
+{
+}
 
 THBox::~THBox() = default;
 

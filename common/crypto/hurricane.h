@@ -80,8 +80,8 @@ private:
     TIdBytes Key;
     quint8 KeyCS = 0;
     std::unique_ptr<TTempArray> TMP;
-    THTable Matrix{};
-    THTable Matrix_1{};
+    THTable Matrix {};
+    THTable Matrix_1 {};
 };
 
 } // namespace QorLib

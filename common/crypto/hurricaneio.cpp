@@ -19,8 +19,7 @@ qint32 THBox::DecryptStream(QIODevice *InStream, QIODevice *OutStream, qint32 Si
 
 // Every block is one message, so chaining restarts in each. A short read does not end the loop:
 // later blocks read whatever is left.
-qint32 THBox::ProcessStream(QIODevice *InStream, QIODevice *OutStream, qint32 Size,
-                            bool encrypting)
+qint32 THBox::ProcessStream(QIODevice *InStream, QIODevice *OutStream, qint32 Size, bool encrypting)
 {
     if (!InStream || !OutStream)
         return -1;

@@ -12,8 +12,8 @@ namespace QorLib {
 QString ScrambleKey()
 {
     const TQorIniFile ini(ProgramDataPath() + QStringLiteral("Kelmora.ini"));
-    const QString key = ini.ReadString(QStringLiteral("Security"), QStringLiteral("ScrambleKey"),
-                                       QString());
+    const QString key
+        = ini.ReadString(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString());
     return key.isEmpty() ? QString(DefaultScrambleKey) : key;
 }
 

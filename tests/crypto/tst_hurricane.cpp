@@ -42,7 +42,7 @@ bool isPermutation(const std::array<quint8, 256> &values)
 
 std::array<quint8, 256> column(const THTable &table, int c)
 {
-    std::array<quint8, 256> values{};
+    std::array<quint8, 256> values {};
     for (int r = 0; r < 256; ++r)
         values[size_t(r)] = table[size_t(r)][size_t(c)];
     return values;
@@ -56,8 +56,8 @@ void addTableRows()
     QTest::addColumn<int>("keySize");
     QTest::newRow("key-driven, 17 bytes to 32") << false << Key17 << 32;
     QTest::newRow("key-driven, scramble key") << false << QByteArray("Pelican Rock Mill") << 32;
-    QTest::newRow("key-driven, 16 bytes unchanged") << false << QByteArray("0123456789abcdef")
-                                                    << 16;
+    QTest::newRow("key-driven, 16 bytes unchanged")
+        << false << QByteArray("0123456789abcdef") << 16;
     QTest::newRow("key-driven, short key to 16") << false << QByteArray("abc") << 8;
     QTest::newRow("key-driven, 100 bytes") << false << randomBytes(100, 7) << 100;
     QTest::newRow("random, 17 bytes to 32") << true << Key17 << 32;
@@ -219,8 +219,7 @@ void TestHurricane::keyExpanded_data()
     // 1 + 'B' * 'O' = 0x145F.
     QTest::newRow("17 bytes to 32") << Key17 << 32 << 32 << QByteArray("\x0f\x5f", 2) << 0;
     // 'a' * 'b' = 0x2522; the bytes past the requested 8 stay zero.
-    QTest::newRow("3 bytes, size 8") << QByteArray("abc") << 8 << 16 << QByteArray("\x22", 1)
-                                     << 8;
+    QTest::newRow("3 bytes, size 8") << QByteArray("abc") << 8 << 16 << QByteArray("\x22", 1) << 8;
 }
 
 void TestHurricane::keyExpanded()
@@ -255,7 +254,7 @@ void TestHurricane::keysThatCannotBuildTable()
     QVERIFY(!fresh.Init(false, true, key, quint16(keySize)));
     QVERIFY(!fresh.Active);
     QVERIFY(fresh.key().isEmpty());
-    QVERIFY(fresh.matrix() == THTable{});
+    QVERIFY(fresh.matrix() == THTable {});
 }
 
 void TestHurricane::failedInitKeepsObject_data()
@@ -274,7 +273,7 @@ void TestHurricane::failedInitKeepsObject()
     THBox fresh(nullptr);
     QVERIFY(!fresh.Init(false, false, key, quint16(keySize)));
     QVERIFY(!fresh.Active);
-    QVERIFY(fresh.matrix() == THTable{});
+    QVERIFY(fresh.matrix() == THTable {});
 
     const auto box = initialisedBox(false, Key17, 32);
     QVERIFY(box);
@@ -321,7 +320,7 @@ void TestHurricane::everyByteReachesTheWholeMessage()
     const QByteArray plain = randomBytes(64, 1);
     QByteArray cipher;
     box->Encrypt(plain, cipher);
-    for (const int position : {0, 31, 63}) {
+    for (const int position : { 0, 31, 63 }) {
         QByteArray changed = plain;
         changed[position] = char(changed.at(position) ^ 0x01);
         QByteArray other;

@@ -28,7 +28,11 @@ QByteArray randomBytes(int length, quint32 seed)
 class FailDevice : public QIODevice
 {
 public:
-    explicit FailDevice(qint64 capacity) : pCapacity(capacity) { open(QIODevice::WriteOnly); }
+    explicit FailDevice(qint64 capacity)
+        : pCapacity(capacity)
+    {
+        open(QIODevice::WriteOnly);
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -103,15 +107,15 @@ void TestHurricaneFile::streamBlocks_data()
     QTest::addColumn<int>("inputLength");
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<int>>("blocks");
-    QTest::newRow("2500 bytes") << 2500 << 2500 << QList<int>{1024, 1024, 452};
-    QTest::newRow("exactly one block") << 1024 << 1024 << QList<int>{1024};
-    QTest::newRow("less than a block") << 100 << 100 << QList<int>{100};
-    QTest::newRow("more input than size") << 3000 << 1500 << QList<int>{1024, 476};
+    QTest::newRow("2500 bytes") << 2500 << 2500 << QList<int> { 1024, 1024, 452 };
+    QTest::newRow("exactly one block") << 1024 << 1024 << QList<int> { 1024 };
+    QTest::newRow("less than a block") << 100 << 100 << QList<int> { 100 };
+    QTest::newRow("more input than size") << 3000 << 1500 << QList<int> { 1024, 476 };
     // A short read does not stop the loop; later blocks find what is left, then nothing.
-    QTest::newRow("short input") << 1500 << 2500 << QList<int>{1024, 476};
-    QTest::newRow("empty input") << 0 << 2500 << QList<int>{};
-    QTest::newRow("size zero") << 100 << 0 << QList<int>{};
-    QTest::newRow("negative size") << 100 << -5 << QList<int>{};
+    QTest::newRow("short input") << 1500 << 2500 << QList<int> { 1024, 476 };
+    QTest::newRow("empty input") << 0 << 2500 << QList<int> {};
+    QTest::newRow("size zero") << 100 << 0 << QList<int> {};
+    QTest::newRow("negative size") << 100 << -5 << QList<int> {};
 }
 
 // Each block is its own message: chaining restarts in every block.
@@ -229,8 +233,8 @@ void TestHurricaneFile::unreadableMatrixFile()
     QVERIFY(!fresh.InitFromFile(fileName, Key17));
     QVERIFY(!fresh.Active);
     QVERIFY(fresh.key().isEmpty());
-    QVERIFY(fresh.matrix() == THTable{});
-    QVERIFY(fresh.matrixInverse() == THTable{});
+    QVERIFY(fresh.matrix() == THTable {});
+    QVERIFY(fresh.matrixInverse() == THTable {});
 
     const QByteArray keyBefore = pBox->key();
     const THTable tableBefore = pBox->matrix();

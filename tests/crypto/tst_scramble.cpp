@@ -97,8 +97,8 @@ void TestScramble::hexchar()
     QFETCH(QChar, expected);
     QFETCH(bool, complains);
     QCOMPARE(QorLib::hexchar(value), expected);
-    const QStringList expectedMessages =
-            complains ? QStringList{QStringLiteral("hex char error|0|")} : QStringList{};
+    const QStringList expectedMessages
+        = complains ? QStringList { QStringLiteral("hex char error|0|") } : QStringList {};
     QCOMPARE(gMessages, expectedMessages);
 }
 
@@ -134,9 +134,9 @@ void TestScramble::tohex_data()
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("letters") << QStringLiteral("Az") << QStringLiteral("417A");
     QTest::newRow("lowest and highest byte")
-            << QString(QChar(u'\0')) + QChar(u'\u00FF') << QStringLiteral("00FF");
-    QTest::newRow("above 255 keeps low 8 bits") << QString(QChar(u'\u0141'))
-                                                << QStringLiteral("41");
+        << QString(QChar(u'\0')) + QChar(u'\u00FF') << QStringLiteral("00FF");
+    QTest::newRow("above 255 keeps low 8 bits")
+        << QString(QChar(u'\u0141')) << QStringLiteral("41");
 }
 
 void TestScramble::tohex()

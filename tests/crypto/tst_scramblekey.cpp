@@ -65,12 +65,12 @@ void TestScrambleKey::scrambleKey_data()
                               << QByteArray("[Security]\r\nScrambleKey=Granite Quay 1987\r\n")
                               << SiteKey;
     QTest::newRow("names in other letter case")
-            << true << QByteArray("[SECURITY]\nscramblekey=Granite Quay 1987\n") << SiteKey;
+        << true << QByteArray("[SECURITY]\nscramblekey=Granite Quay 1987\n") << SiteKey;
     QTest::newRow("empty value") << true << QByteArray("[Security]\r\nScrambleKey=\r\n")
                                  << byDefault;
     QTest::newRow("key missing") << true << QByteArray("[Security]\r\nOther=1\r\n") << byDefault;
     QTest::newRow("key in another section")
-            << true << QByteArray("[General]\r\nScrambleKey=Granite Quay 1987\r\n") << byDefault;
+        << true << QByteArray("[General]\r\nScrambleKey=Granite Quay 1987\r\n") << byDefault;
 }
 
 // Every call reads the file, so both programs and the users tool agree on the key.
