@@ -91,8 +91,9 @@ void TKelmoraStartfm::ShowLaunchpnl()
     ui->Startbtn->setVisible(canstart);
     ui->Startbtn->setEnabled(canstart);
     pChecking = false;
-    // Users with a test version choose by clicking; with the log shown the user reads first.
-    if (!Showtestversion && ui->Startbtn->isEnabled() && ui->Memo1->isHidden())
+    // Users with a test version choose by clicking; with the log shown the user reads first; a
+    // window closed during the check starts nothing.
+    if (!Showtestversion && ui->Startbtn->isEnabled() && ui->Memo1->isHidden() && isVisible())
         StartTimer->start();
 }
 
@@ -148,6 +149,11 @@ void TKelmoraStartfm::setlocalfilesfolder()
 // never one found by a search that starts in the current folder.
 void TKelmoraStartfm::runinstaller(const QString &commandline, const QStringList &quotedvalues)
 {
+    // The check lets window messages run, so the user may have closed the window meanwhile.
+    if (!isVisible()) {
+        log(QStringLiteral("Window closed, installer not run"));
+        return;
+    }
     const QString installer = installername(LocalExePath);
     if (!isfile(installer)) {
         log(QStringLiteral("Missing installer ") + installer);

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void installerCommandLine_data();
     void installerCommandLine();
     void installerInTheCurrentFolderIsNeverRun();
+    void closingTheWindowDuringTheCheckStopsIt();
     void mainProgramCommandLine_data();
     void mainProgramCommandLine();
     void testUserChoosesABuildByClicking_data();
@@ -181,6 +182,35 @@ void TestLauncherCommandLine::installerInTheCurrentFolderIsNeverRun()
                                       + QStringLiteral("KelmoraInstaller")));
     // The launcher goes on as after an installer run: the start button is offered.
     QVERIFY(shown(*window, "Startbtn"));
+}
+
+void TestLauncherCommandLine::closingTheWindowDuringTheCheckStopsIt()
+{
+    Machine machine;
+    prepare(machine);
+    for (const char *library : {"dbxmys.dll", "libmysql.dll"})
+        QVERIFY(Machine::writeFile(machine.programs() + QString::fromLatin1(library), library));
+    QVERIFY(Machine::copyProgram(standinProgram(),
+                                 machine.local() + QStringLiteral("KelmoraInstaller")));
+    auto window = openLauncher(machine, {QStringLiteral("DEBUG")});
+    // The user closes the window as soon as the first download is announced.
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, window.get(), [&window] {
+        if (textOf(*window, "Statuslab").startsWith(QStringLiteral("Downloading")))
+            window->close();
+    });
+    closer.start();
+
+    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(QStringLiteral("anna"));
+    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(QStringLiteral("s3cret"));
+    window->LoginbtnClick();
+    closer.stop();
+
+    QVERIFY(!window->isVisible());
+    QCOMPARE(starts(machine), QList<QJsonArray>());
+    QCOMPARE(logText(*window).count(QStringLiteral("Window closed, installer not run")), 3);
+    QVERIFY(!timer(*window, "StartTimer")->isActive());
 }
 
 void TestLauncherCommandLine::mainProgramCommandLine_data()
