@@ -29,6 +29,8 @@ int selectedrow(const QTreeWidget *lv)
 
 bool showscheckboxes(const QTreeWidget *lv)
 {
+    if (lv->property("CheckBoxes").toBool())
+        return true;
     const QTreeWidgetItem *first = lv->topLevelItem(0);
     if (!first)
         return false;

@@ -265,8 +265,11 @@ void QorLVSort(QObject *Sender, QTreeWidget *lv, int Column, bool &sortasc, bool
     Q_UNUSED(Sender)
     if (!lv || Column < 0)
         return;
-    // The rows are ordered here, never by the view itself.
-    lv->setSortingEnabled(false);
+    // The rows are ordered here, never by the view itself. Switching the view's sorting off also
+    // makes its header ignore clicks, and the next click must sort again.
+    if (lv->isSortingEnabled())
+        lv->setSortingEnabled(false);
+    lv->header()->setSectionsClickable(true);
     const QList<QTreeWidgetItem *> selected = lv->selectedItems();
     QTreeWidgetItem *current = lv->currentItem();
     const TUpdateBracket bracket(lv);

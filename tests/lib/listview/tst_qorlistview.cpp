@@ -191,26 +191,29 @@ void TestQorListView::fitsColumns_data()
     QTest::addColumn<bool>("usecaptions");
     QTest::addColumn<bool>("hideempty");
     QTest::addColumn<QStringList>("hidecols");
-    QTest::addColumn<bool>("checkboxes");
+    QTest::addColumn<QString>("checkboxes");
     QTest::addColumn<QStringList>("widest");
 
     const QStringList none = L({"<none>"});
     QTest::newRow("empty column near the selection hidden")
-        << -1 << true << true << none << false
+        << -1 << true << true << none << QString()
         << L({"a wider caption text", "Size in bytes", "2026-01-01", kHidden});
     QTest::newRow("the window follows the selected row")
-        << 100 << true << true << none << false
+        << 100 << true << true << none << QString()
         << L({"the widest caption of all rows here", "Size in bytes", "2026-01-01",
                        "a much longer note"});
     QTest::newRow("listed columns hidden instead of empty ones")
-        << -1 << true << true << L({"1"}) << false
+        << -1 << true << true << L({"1"}) << QString()
         << L({"a wider caption text", kHidden, "2026-01-01", "Note"});
     QTest::newRow("captions not measured")
-        << -1 << false << false << none << false
+        << -1 << false << false << none << QString()
         << L({"a wider caption text", "12", "2026-01-01", ""});
     QTest::newRow("check boxes widen the caption column")
-        << -1 << true << false << none << true
-        << L({"a wider caption textXX", "Size in bytes", "2026-01-01", "Note"});
+        << -1 << true << false << none << QStringLiteral("items")
+        << L({"a wider caption text", "Size in bytes", "2026-01-01", "Note"});
+    QTest::newRow("a list marked as showing check boxes")
+        << -1 << true << false << none << QStringLiteral("property")
+        << L({"a wider caption text", "Size in bytes", "2026-01-01", "Note"});
 }
 
 void TestQorListView::fitsColumns()
@@ -219,25 +222,24 @@ void TestQorListView::fitsColumns()
     QFETCH(bool, usecaptions);
     QFETCH(bool, hideempty);
     QFETCH(QStringList, hidecols);
-    QFETCH(bool, checkboxes);
+    QFETCH(QString, checkboxes);
     QFETCH(QStringList, widest);
 
     auto lv = widthfixture();
     if (selected >= 0)
         lv->topLevelItem(selected)->setSelected(true);
-    for (int row = 0; checkboxes && row < lv->topLevelItemCount(); ++row)
+    for (int row = 0; checkboxes == QLatin1String("items") && row < lv->topLevelItemCount(); ++row)
         lv->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
+    if (checkboxes == QLatin1String("property"))
+        lv->setProperty("CheckBoxes", true);
     const bool usehidecols = hidecols != L({"<none>"});
     Setlistviewwidths(lv.get(), usecaptions, hideempty, usehidecols ? &hidecols : nullptr);
 
     QList<int> expected;
     for (const QString &text : widest)
         expected << (text == QLatin1String(kHidden) ? 0 : expectedwidth(lv.get(), text));
-    if (checkboxes) {
-        const QFontMetrics metrics = lv->fontMetrics();
-        expected[0] = expectedwidth(lv.get(), QStringLiteral("a wider caption text"))
-            + metrics.horizontalAdvance(QStringLiteral("XX"));
-    }
+    if (!checkboxes.isEmpty())
+        expected[0] += lv->fontMetrics().horizontalAdvance(QStringLiteral("XX"));
     QCOMPARE(widths(lv.get()), expected);
     QVERIFY(!lv->header()->stretchLastSection());
 }

@@ -3,6 +3,7 @@
 #include "qorlistview.h"
 #include "qortext.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -156,6 +157,7 @@ void TestQorLVSort::emptyLastKeepsEmptyCellsAtTheEnd()
 void TestQorLVSort::clicksAlternateDirection()
 {
     auto lv = listwithcells(L({"b", "d", "a", "c", "e"}));
+    lv->setSortingEnabled(true);
     bool sortasc = false;
     QorLVSort(nullptr, lv.get(), 1, sortasc, false, false, 0);
     QCOMPARE(column(lv.get(), 1), (L({"e", "d", "c", "b", "a"})));
@@ -164,6 +166,9 @@ void TestQorLVSort::clicksAlternateDirection()
     QCOMPARE(column(lv.get(), 1), (L({"a", "b", "c", "d", "e"})));
     QVERIFY(!sortasc);
     QVERIFY(!lv->isSortingEnabled());
+    QVERIFY(lv->header()->sectionsClickable());
+    QCOMPARE(lv->header()->sortIndicatorSection(), 1);
+    QCOMPARE(lv->header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 void TestQorLVSort::heldRowsStayAtTheBottom_data()
