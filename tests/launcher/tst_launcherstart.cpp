@@ -6,8 +6,11 @@
 #include "platform/qoriniprofile.h"
 #include "qorfiles.h"
 
+#include "qortestmodal.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void editingEitherFolderWritesBothKeys();
     void aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine();
     void linksShowTheSettingsAndClose();
+    void folderButtonsFillTheirBoxes_data();
+    void folderButtonsFillTheirBoxes();
 };
 
 void TestLauncherStart::initTestCase()
@@ -297,6 +302,68 @@ void TestLauncherStart::linksShowTheSettingsAndClose()
     auto *cancellab = window->findChild<QWidget *>(QStringLiteral("Cancellab"));
     QTest::mouseClick(cancellab, Qt::LeftButton);
     QVERIFY(!window->isVisible());
+}
+
+void TestLauncherStart::folderButtonsFillTheirBoxes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picked"); // below the machine's root; "" cancels
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::addColumn<QString>("expectedDataFolder");
+    QTest::addColumn<bool>("loginShown");
+
+    QTest::newRow("programs folder picked") << "SpeedButton1" << "server progs"
+                                            << "server progs" << "" << true;
+    QTest::newRow("programs folder picker cancelled") << "SpeedButton1" << "" << "" << ""
+                                                      << false;
+    QTest::newRow("files folder picked") << "SpeedButton2" << "shared" << "" << "shared" << false;
+}
+
+void TestLauncherStart::folderButtonsFillTheirBoxes()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picked);
+    QFETCH(QString, expectedFolder);
+    QFETCH(QString, expectedDataFolder);
+    QFETCH(bool, loginShown);
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    machine.makeFolder(QStringLiteral("shared"));
+    MessageCatcher catcher;
+    auto window = openLauncher(machine);
+    QCOMPARE(catcher.messages, words({"Folder="}));
+
+    QString title;
+    const QString pickedPath = picked.isEmpty() ? QString() : machine.path(picked);
+    auto answer = QorTest::whenModal(QorTest::isModal<QFileDialog>(), [&](QWidget *modal) {
+        auto *dialog = static_cast<QFileDialog *>(modal);
+        title = dialog->windowTitle();
+        if (pickedPath.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // What a user types into the dialog's name box.
+        dialog->setDirectory(QFileInfo(pickedPath).absolutePath());
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(pickedPath);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(window->findChild<QWidget *>(button), Qt::LeftButton);
+
+    QVERIFY(answer->done);
+    QCOMPARE(title, button == QStringLiteral("SpeedButton1")
+                        ? QStringLiteral("Kelmora Programs Folder")
+                        : QStringLiteral("Kelmora Files Folder"));
+    const auto pathOf = [&](const QString &relative) {
+        return relative.isEmpty() ? QString() : machine.path(relative);
+    };
+    QCOMPARE(edit(*window, "Foldered")->text(), pathOf(expectedFolder));
+    QCOMPARE(edit(*window, "Datafoldered")->text(), pathOf(expectedDataFolder));
+    QCOMPARE(shown(*window, "Loginpnl"), loginShown);
+    if (!picked.isEmpty())
+        QCOMPARE(iniValue(machine, "DataFolder"), pathOf(expectedDataFolder));
+    else
+        QVERIFY(!QFileInfo::exists(machine.settingsFile()));
+    QCOMPARE(catcher.messages.size(), 1);
 }
 
 QTEST_MAIN(TestLauncherStart)
