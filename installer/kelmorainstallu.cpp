@@ -1,12 +1,327 @@
+// The installer window: start-up, the three ways through the program, and the server list.
 #include "kelmorainstallu.h"
 
+#include "formresizer.h"
+#include "formsettings.h"
+#include "installerparams.h"
+#include "installlists.h"
+#include "linklabel.h"
+#include "qorfiles.h"
+#include "qorlistview.h"
+#include "qormessages.h"
+#include "qortext.h"
 #include "qorwidgets.h"
 #include "ui_kelmorainstallu.h"
 
-TInstallfm::TInstallfm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TInstallfm>())
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace Kelmora;
+
+namespace {
+
+const QString Version = QStringLiteral("v1.00");
+constexpr int Timer1Interval = 500;
+constexpr int AutolabPixelHeight = 15;
+
+// The server programs that `mask` finds in `folder`, as list entries, when their upper-case name
+// holds the upper-case filter.
+void addprograms(const QString &folder, const QString &mask, const QString &filter,
+                 bool checkable, QList<QTreeWidgetItem *> &entries)
 {
+    QStringList names;
+    QStringList times;
+    QorLib::findfilesbymask(folder, mask, &names, nullptr, &times, 0, false);
+    const QString upperFilter = QorLib::upcase(filter);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!filter.isEmpty() && !QorLib::upcase(names.at(i)).contains(upperFilter))
+            continue;
+        entries.append(newlistentry(QStringList{names.at(i), times.value(i)}, checkable));
+    }
+}
+
+// Switching a view's own sorting off also makes its header deaf to clicks; the list sort does
+// that, and the next click must sort again.
+void keepheaderclickable(QTreeWidget *lv)
+{
+    lv->header()->setSectionsClickable(true);
+}
+
+} // namespace
+
+TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TInstallfm>()), pParams(params)
+{
+    // Settings sections and language files know the window by this name.
+    setObjectName(QStringLiteral("Installfm"));
     ui->setupUi(this);
     setFont(QorLib::formfont(QStringLiteral("Tahoma"), 11));
+    QFont bold = QorLib::formfont(QStringLiteral("Tahoma"), AutolabPixelHeight);
+    bold.setBold(true);
+    ui->Autolab->setFont(bold);
+    ui->Serverlv->setColumnWidth(0, 220);
+    ui->Locallv->setColumnWidth(0, 220);
+    keepheaderclickable(ui->Serverlv);
+    keepheaderclickable(ui->Locallv);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(Timer1Interval);
+    connectcontrols();
 }
 
 TInstallfm::~TInstallfm() = default;
+
+void TInstallfm::connectcontrols()
+{
+    connect(Timer1, &QTimer::timeout, this, &TInstallfm::Timer1Timer);
+    connect(ui->RefreshLnk, &TLinkLabel::clicked, this, &TInstallfm::RefreshLnkClick);
+    connect(ui->SelectAllLnk, &TLinkLabel::clicked, this, &TInstallfm::SelectAllLnkClick);
+    connect(ui->InvertLnk, &TLinkLabel::clicked, this, &TInstallfm::InvertLnkClick);
+    connect(ui->DeleteLnk, &TLinkLabel::clicked, this, &TInstallfm::DeleteLnkClick);
+    connect(ui->Addbtn, &QPushButton::clicked, this, &TInstallfm::AddbtnClick);
+    connect(ui->Installbtn, &QPushButton::clicked, this, &TInstallfm::InstallbtnClick);
+    connect(ui->Closebtn, &QPushButton::clicked, this, &TInstallfm::ClosebtnClick);
+    connect(ui->Serverlv->header(), &QHeaderView::sectionClicked, this,
+            &TInstallfm::ServerlvColumnClick);
+    connect(ui->Locallv->header(), &QHeaderView::sectionClicked, this,
+            &TInstallfm::LocallvColumnClick);
+    ui->FilterEd->installEventFilter(this);
+}
+
+QString TInstallfm::serverfolder() const
+{
+    return ui->Serverfolderlab->text();
+}
+
+QString TInstallfm::localfolder() const
+{
+    return ui->Localfolderlab->text();
+}
+
+void TInstallfm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (pShowDone)
+        return;
+    pShowDone = true;
+    FormShow();
+}
+
+void TInstallfm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TInstallfm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TInstallfm::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+bool TInstallfm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->FilterEd && event->type() == QEvent::KeyRelease)
+        FilterEdKeyUp();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TInstallfm::FormShow()
+{
+    ui->VersionLab->setText(Version);
+    QorLib::clearlistview(ui->Serverlv);
+    QorLib::clearlistview(ui->Locallv);
+    ui->Serverfolderlab->setText(serverfolderfrom(pParams));
+    ui->Localfolderlab->setText(localfolderfrom(pParams, QorLib::findexepath()));
+    ui->Installinglab->clear();
+    Autoname.clear();
+    Autoexename.clear();
+
+    const QString install = paramvalue(pParams, QStringLiteral("INSTALL"));
+    if (!install.isEmpty()) {
+        Autoexename = install;
+        Autoname = serverfolder() + install;
+        ui->Addbtn->setEnabled(false);
+        ui->Installbtn->setEnabled(false);
+    }
+    if (writefilesdir())
+        return;
+    if (!serverfolder().isEmpty() && QFileInfo(serverfolder()).isDir()) {
+        Timer1->start();
+        return;
+    }
+    if (unattended())
+        pExitCode = ExitFolderMissing;
+    // After the window is up, so that the warning covers it rather than an empty screen.
+    const QString warning = QStringLiteral("Missing server folder ") + serverfolder();
+    QMetaObject::invokeMethod(
+        this, [this, warning] { warn(warning); }, Qt::QueuedConnection);
+}
+
+// The redirection job: true when FILESDIRCONTENTS was given, whatever came of it.
+bool TInstallfm::writefilesdir()
+{
+    const QString contents = paramvalue(pParams, QStringLiteral("FILESDIRCONTENTS"));
+    if (contents.isEmpty())
+        return false;
+    if (!QFileInfo(contents).isDir()) {
+        pExitCode = ExitFolderMissing;
+        finishjob(QString());
+        return true;
+    }
+    const QString name = paramvalue(pParams, QStringLiteral("FILESDIRNAME"));
+    if (name.isEmpty() || !isredirectionfile(name)) {
+        pExitCode = ExitRefused;
+        finishjob(name.isEmpty() ? QString()
+                                 : QStringLiteral("Not a redirection file: \"") + name
+                                       + QLatin1Char('"'));
+        return true;
+    }
+    QStringList lines;
+    QorLib::LoadLinesFromFile(lines, name);
+    // A file that exists but cannot be read would lose its other lines if written now.
+    if (QorLib::QorLibiostatus != 0) {
+        pExitCode = ExitFailed;
+        finishjob(QString());
+        return true;
+    }
+    if (lines.value(0).compare(contents, Qt::CaseInsensitive) != 0) {
+        lines.prepend(contents);
+        QorLib::SaveLinesToFile(lines, name);
+        if (QorLib::QorLibiostatus != 0 || !QFileInfo::exists(name))
+            pExitCode = ExitFailed;
+    }
+    finishjob(QString());
+    return true;
+}
+
+// Closes once the window is up; a job's warning is shown first.
+void TInstallfm::finishjob(const QString &warning)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, warning] {
+            if (!warning.isEmpty())
+                warn(warning);
+            close();
+        },
+        Qt::QueuedConnection);
+}
+
+// Also on the error output, where a script that started an unattended job can read it.
+void TInstallfm::warn(const QString &message)
+{
+    qWarning().noquote() << message;
+    QorLib::ShowWarning(message, QString());
+}
+
+void TInstallfm::Timer1Timer()
+{
+    Timer1->stop();
+    QCoreApplication::processEvents();
+    if (unattended()) {
+        ui->Autolab->setText(Autoexename);
+        ui->Autolab->show();
+        QorLib::clearlistview(ui->Locallv);
+        QTreeWidgetItem *entry = newlistentry(QStringList{Autoexename}, false);
+        ui->Locallv->addTopLevelItem(entry);
+        ui->Locallv->setCurrentItem(entry);
+        entry->setSelected(true);
+        InstallbtnClick();
+        close();
+        return;
+    }
+    FindPrograms(serverfolder(), ui->Serverlv, QString());
+    ui->Installbtn->setEnabled(true);
+}
+
+void TInstallfm::FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QString &aFilter)
+{
+    QorLib::clearlistview(aLV);
+    const QString folder = QorLib::addtrailing(aFolder);
+    const bool checkable = aLV->property("CheckBoxes").toBool();
+    QList<QTreeWidgetItem *> entries;
+    if (unattended()) {
+        addprograms(folder, Autoexename, QString(), checkable, entries);
+    } else {
+        for (const auto *mask : {"*.exe", "*.ocx", "*.dll"})
+            addprograms(folder, QLatin1String(mask), aFilter, checkable, entries);
+    }
+    QorLib::TUpdateBracket bracket(aLV);
+    aLV->addTopLevelItems(entries);
+}
+
+void TInstallfm::FilterEdKeyUp()
+{
+    FindPrograms(QorLib::addtrailing(serverfolder()), ui->Serverlv,
+                 QorLib::trimmed(ui->FilterEd->text()));
+}
+
+void TInstallfm::RefreshLnkClick()
+{
+    FindPrograms(serverfolder(), ui->Serverlv, QString());
+}
+
+void TInstallfm::SelectAllLnkClick()
+{
+    for (int i = 0; i < ui->Serverlv->topLevelItemCount(); ++i)
+        ui->Serverlv->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void TInstallfm::InvertLnkClick()
+{
+    for (int i = 0; i < ui->Serverlv->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *entry = ui->Serverlv->topLevelItem(i);
+        entry->setCheckState(0, entry->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void TInstallfm::ServerlvColumnClick(int column)
+{
+    QorLib::QorLVSort(ui->Serverlv, ui->Serverlv, column, SortDir1, false, false, 0);
+    keepheaderclickable(ui->Serverlv);
+}
+
+void TInstallfm::LocallvColumnClick(int column)
+{
+    QorLib::QorLVSort(ui->Locallv, ui->Locallv, column, SortDir2, false, false, 0);
+    keepheaderclickable(ui->Locallv);
+}
+
+void TInstallfm::ClosebtnClick()
+{
+    close();
+}
+
+void TInstallfm::FormActivate()
+{
+    if (!FormResizer)
+        AttachFormResizer(this, FormResizer);
+}
+
+void TInstallfm::FormResize()
+{
+    if (FormResizer)
+        FormResizer->ResizeAll();
+}
+
+void TInstallfm::FormClose()
+{
+    Timer1->stop();
+    // Without the resizer the saved placement was never applied; saving would overwrite it.
+    if (FormResizer)
+        SaveFormSettings(this);
+}

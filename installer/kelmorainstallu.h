@@ -1,9 +1,19 @@
 #pragma once
-// The installer's one window: server and install lists, interactive and unattended installs.
+// The installer's one window: the programs of a server folder beside a list of programs to
+// install. Interactively the user picks and installs; unattended it installs one named program,
+// or rewrites the redirection file, and closes by itself.
 
+#include "qorparams.h"
+
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+
+class QTimer;
+class QTreeWidget;
+class TFormResizer;
 
 namespace Ui {
 class TInstallfm;
@@ -14,9 +24,59 @@ class TInstallfm : public QWidget
     Q_OBJECT
 
 public:
-    explicit TInstallfm(QWidget *parent = nullptr);
+    // `params` are the command-line words the window works from.
+    explicit TInstallfm(const QStringList &params = QorLib::runtimeparameters(),
+                        QWidget *parent = nullptr);
     ~TInstallfm() override;
 
+    // How an unattended job ended (TInstallerExit); 0 for interactive use.
+    int ExitCode() const { return pExitCode; }
+
+public Q_SLOTS:
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+    void Timer1Timer();
+    void FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QString &aFilter);
+    void FilterEdKeyUp();
+    void RefreshLnkClick();
+    void SelectAllLnkClick();
+    void InvertLnkClick();
+    void ServerlvColumnClick(int column);
+    void LocallvColumnClick(int column);
+    void ClosebtnClick();
+    void AddbtnClick();
+    void DeleteLnkClick();
+    void InstallbtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void connectcontrols();
+    bool writefilesdir();
+    bool installprog(const QString &aServer, const QString &aLocal, const QString &aName,
+                     QString &aMessage);
+    void finishjob(const QString &warning);
+    void warn(const QString &message);
+    void noteinstallresult(const QString &name, bool installed);
+    QString serverfolder() const;
+    QString localfolder() const;
+    bool unattended() const { return !Autoname.isEmpty(); }
+
     std::unique_ptr<Ui::TInstallfm> ui;
+    QStringList pParams;
+    QTimer *Timer1 = nullptr;
+    QString Autoexename;
+    QString Autoname;
+    bool SortDir1 = false;
+    bool SortDir2 = false;
+    TFormResizer *FormResizer = nullptr;
+    int pExitCode = 0;
+    bool pShowDone = false;
 };

@@ -1,5 +1,6 @@
 #include "programinstall.h"
 
+#include "platform/qorplatform.h"
 #include "qorfiles.h"
 #include "qortext.h"
 
@@ -28,18 +29,24 @@ QString couldNotInstall(const QString &name)
     return QStringLiteral("Could not install ") + name;
 }
 
-// Waits for other installers working in the same folder, keeping the window responsive.
+// Waits for other installers working in the same folder, keeping the window responsive. The lock
+// is never taken over by age, only from an installer that no longer runs: a large copy over a
+// slow network may take long.
 std::unique_ptr<QLockFile> lockfolder(const QString &localFolder, QString &message)
 {
     auto lock = std::make_unique<QLockFile>(localFolder + QStringLiteral(".KelmoraInstaller.lock"));
-    lock->setStaleLockTime(LockWaitMs);
+    lock->setStaleLockTime(0);
     QDeadlineTimer deadline(LockWaitMs);
     while (!lock->tryLock(100)) {
         if (lock->error() == QLockFile::PermissionError) {
-            message = installError(5);
+            message = installError(QorLib::Platform::ErrAccessDenied);
             return nullptr;
         }
-        if (lock->error() == QLockFile::UnknownError || deadline.hasExpired()) {
+        if (lock->error() == QLockFile::UnknownError) {
+            message = QStringLiteral("Could not lock ") + localFolder;
+            return nullptr;
+        }
+        if (deadline.hasExpired()) {
             message = QStringLiteral("Another installation is still running in ") + localFolder;
             return nullptr;
         }
@@ -84,7 +91,7 @@ bool swapincopy(const QString &localFolder, const QString &name, const QString &
 
 bool isplainfilename(const QString &name)
 {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
@@ -108,16 +115,18 @@ bool installprogram(const QString &serverFolder, const QString &localFolder, con
     }
     const QString server = QorLib::addtrailing(serverFolder);
     const QString local = QorLib::addtrailing(localFolder);
+    if (!QFileInfo(local).isDir()) {
+        message = installError(QorLib::Platform::ErrPathNotFound);
+        return false;
+    }
     const auto lock = lockfolder(local, message);
     if (!lock)
         return false;
 
     const QString source = server + name;
     const QString copy = local + QLatin1Char('.') + name + QStringLiteral(".partial");
+    // The copy takes the server file's time and permission bits, so programs stay runnable.
     const int code = QorLib::copyfilereplace(source, copy);
-    // Programs must stay runnable: the copy gets the server file's permission bits.
-    if (code == 0)
-        QFile::setPermissions(copy, QFile::permissions(source));
     if (code != 0 || !copyiswhole(source, copy)) {
         QFile::remove(copy);
         message = code != 0 ? installError(code) : couldNotInstall(name);

@@ -1,0 +1,90 @@
+// The install list and the installs: adding ticked server programs, deleting highlighted
+// entries, and installing the highlighted ones.
+#include "kelmorainstallu.h"
+
+#include "installerparams.h"
+#include "installlists.h"
+#include "programinstall.h"
+#include "qormessages.h"
+#include "ui_kelmorainstallu.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace Kelmora;
+
+void TInstallfm::AddbtnClick()
+{
+    QList<QTreeWidgetItem *> added;
+    for (int i = 0; i < ui->Serverlv->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *entry = ui->Serverlv->topLevelItem(i);
+        if (entry->checkState(0) != Qt::Checked)
+            continue;
+        QStringList texts;
+        for (int column = 0; column < entry->columnCount(); ++column)
+            texts.append(entry->text(column));
+        added.append(newlistentry(texts, false));
+    }
+    ui->Locallv->addTopLevelItems(added);
+}
+
+void TInstallfm::DeleteLnkClick()
+{
+    if (QorLib::AskYesNo(QStringLiteral("Are you sure?"), QLatin1Char('0')) != QLatin1Char('1'))
+        return;
+    for (int i = ui->Locallv->topLevelItemCount() - 1; i >= 0; --i) {
+        if (ui->Locallv->topLevelItem(i)->isSelected())
+            delete ui->Locallv->takeTopLevelItem(i);
+    }
+}
+
+void TInstallfm::InstallbtnClick()
+{
+    ui->Installbtn->setEnabled(false);
+    QCoreApplication::processEvents();
+    QorLib::cursorbusy();
+    const auto restore = qScopeGuard([this] {
+        QorLib::cursornormal();
+        ui->Installinglab->clear();
+        ui->ProgressBar1->hide();
+        if (!unattended())
+            ui->Installbtn->setEnabled(true);
+    });
+
+    QProgressBar *progress = ui->ProgressBar1;
+    progress->setRange(0, std::max(0, ui->Locallv->topLevelItemCount() - 1));
+    progress->setValue(0);
+    progress->show();
+    // Entries are looked up by position on every round: the list may change while events run.
+    for (int i = 0; i < ui->Locallv->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *entry = ui->Locallv->topLevelItem(i);
+        if (entry->isSelected()) {
+            const QString name = entry->text(0);
+            ui->Installinglab->setText(name);
+            QString message;
+            noteinstallresult(name, installprog(serverfolder(), localfolder(), name, message));
+            if (!message.isEmpty())
+                warn(message);
+        }
+        progress->setValue(std::min(progress->value() + 1, progress->maximum()));
+        QCoreApplication::processEvents();
+    }
+    if (!unattended())
+        Timer1Timer();
+}
+
+bool TInstallfm::installprog(const QString &aServer, const QString &aLocal, const QString &aName,
+                             QString &aMessage)
+{
+    return installprogram(aServer, aLocal, aName, aMessage);
+}
+
+void TInstallfm::noteinstallresult(const QString &name, bool installed)
+{
+    if (!unattended() || installed)
+        return;
+    pExitCode = isplainfilename(name) ? ExitFailed : ExitRefused;
+}

@@ -1,0 +1,64 @@
+#include "installerparams.h"
+
+#include "platform/qoriniprofile.h"
+#include "qorfiles.h"
+#include "qorparams.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Kelmora {
+
+namespace {
+
+const QString RedirectionFileName = QStringLiteral("filesdir.txt");
+
+QString lastpathpart(const QString &fileName)
+{
+    const qsizetype cut = std::max(fileName.lastIndexOf(QLatin1Char('/')),
+                                   fileName.lastIndexOf(QLatin1Char('\\')));
+    return fileName.mid(cut + 1);
+}
+
+} // namespace
+
+QString paramvalue(const QStringList &words, const QString &name)
+{
+    QString value;
+    QorLib::FindRunTimeParameterIn(words, name, value);
+    return value;
+}
+
+QString serverfolderfrom(const QStringList &words)
+{
+    const QString server = paramvalue(words, QStringLiteral("SERVER"));
+    if (!server.isEmpty())
+        return server;
+    const QorLib::TQorIniFile settings(QorLib::ProgramDataPath()
+                                       + QStringLiteral("KelmoraStart.ini"));
+    return QorLib::addtrailing(
+        settings.ReadString(QStringLiteral("Config"), QStringLiteral("Folder"), QString()));
+}
+
+QString localfolderfrom(const QStringList &words, const QString &ownFolder)
+{
+    const QString local = paramvalue(words, QStringLiteral("LOCAL"));
+    return local.isEmpty() ? ownFolder : local;
+}
+
+QString targetfolderfrom(const QStringList &words, const QString &ownFolder)
+{
+    const QString contents = paramvalue(words, QStringLiteral("FILESDIRCONTENTS"));
+    const QString name = paramvalue(words, QStringLiteral("FILESDIRNAME"));
+    if (!contents.isEmpty() && !name.isEmpty())
+        return QFileInfo(name).absolutePath();
+    return localfolderfrom(words, ownFolder);
+}
+
+bool isredirectionfile(const QString &fileName)
+{
+    return lastpathpart(fileName).compare(RedirectionFileName, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace Kelmora

@@ -1,0 +1,34 @@
+#pragma once
+// The installer's command line: which folders it works on, which job it runs, and the exit codes
+// that tell scripts and deployment tools how an unattended job ended.
+
+#include <QString>
+#include <QStringList>
+
+namespace Kelmora {
+
+enum TInstallerExit : int {
+    ExitDone = 0,
+    ExitFailed = 1,        // a copy or a write failed
+    ExitRefused = 2,       // a file name the installer does not accept
+    ExitFolderMissing = 3, // the server folder, or the folder to redirect to, does not exist
+};
+
+// The value of NAME=value among `words`, trimmed; empty when absent.
+QString paramvalue(const QStringList &words, const QString &name);
+
+// SERVER, else the "Folder" of the launcher's settings file in the machine-wide settings folder
+// with a trailing delimiter; empty when neither is set.
+QString serverfolderfrom(const QStringList &words);
+// LOCAL, else `ownFolder` (the installer's own folder, with a trailing delimiter).
+QString localfolderfrom(const QStringList &words, const QString &ownFolder);
+
+// The folder a run of these words writes into: the redirection file's folder for the redirection
+// job, otherwise the local folder.
+QString targetfolderfrom(const QStringList &words, const QString &ownFolder);
+
+// The redirection file must be the one the launcher reads; an elevated installer must not
+// rewrite any other file it is pointed at.
+bool isredirectionfile(const QString &fileName);
+
+} // namespace Kelmora

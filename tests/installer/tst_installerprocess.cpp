@@ -1,0 +1,325 @@
+// The built installer as a real process: unattended installs, the redirection job, and the exit
+// codes that tell how they ended.
+#include "installerparams.h"
+#include "installfixtures.h"
+#include "platform/qorplatform.h"
+#include "vnckeys.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace InstallFixtures;
+
+namespace {
+
+constexpr int RunTimeoutMs = 60000;
+// The unprivileged account that meets folder permissions when the test runs as the administrator.
+const QString OtherUser = QStringLiteral("65534");
+
+struct TRunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors;
+};
+
+class TInstallerRun
+{
+public:
+    TInstallerRun(const QString &home, const QStringList &words) : pHome(home), pWords(words) {}
+
+    // Messages are answered with Enter, as a user would.
+    TInstallerRun &answeringmessages()
+    {
+        pAnswer = true;
+        return *this;
+    }
+    TInstallerRun &asotheruser()
+    {
+        pOtherUser = true;
+        return *this;
+    }
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), pHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/config"));
+        env.insert(QStringLiteral("ALLUSERSPROFILE"), pHome);
+        pPort = pAnswer ? VncKeys::freeport() : 0;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
+                           : QStringLiteral("offscreen"));
+        pProcess.setProcessEnvironment(env);
+        QString program = QStringLiteral(KELMORA_INSTALLER);
+        QStringList arguments = pWords;
+        if (pOtherUser) {
+            arguments = QStringList{QStringLiteral("--reuid=") + OtherUser,
+                                    QStringLiteral("--regid=") + OtherUser,
+                                    QStringLiteral("--clear-groups"), program}
+                + pWords;
+            program = QStringLiteral("setpriv");
+        }
+        pProcess.start(program, arguments);
+    }
+
+    TRunResult wait()
+    {
+        TRunResult result;
+        if (!pProcess.waitForStarted(RunTimeoutMs))
+            return result;
+        QElapsedTimer clock;
+        clock.start();
+        VncKeys::TViewer viewer;
+        const bool viewing = pAnswer && viewer.connectto(pPort, 20000);
+        while (!pProcess.waitForFinished(viewing ? 300 : 1000) && clock.elapsed() < RunTimeoutMs) {
+            if (viewing)
+                viewer.presskey(VncKeys::KeyReturn);
+        }
+        result.errors = QString::fromLocal8Bit(pProcess.readAllStandardError());
+        if (pProcess.state() != QProcess::NotRunning) {
+            pProcess.kill();
+            pProcess.waitForFinished();
+            return result;
+        }
+        result.finished = pProcess.exitStatus() == QProcess::NormalExit;
+        result.exitCode = pProcess.exitCode();
+        return result;
+    }
+
+    TRunResult run()
+    {
+        start();
+        return wait();
+    }
+
+private:
+    QString pHome;
+    QStringList pWords;
+    bool pAnswer = false;
+    bool pOtherUser = false;
+    quint16 pPort = 0;
+    QProcess pProcess;
+};
+
+bool makereadable(const QString &path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           | QFile::ReadGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::ExeOther);
+}
+
+} // namespace
+
+class TestInstallerProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void firstInstall();
+    void elevenInstallsKeepTenBackups();
+    void failedCopyKeepsCurrentProgram_data();
+    void failedCopyKeepsCurrentProgram();
+    void refusedNameInstallsNothing();
+    void redirectionJob_data();
+    void redirectionJob();
+    void concurrentInstallsRotateConsistently();
+
+private:
+    QStringList installwords(const QString &name) const
+    {
+        return {QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + server(),
+                QStringLiteral("LOCAL=") + local()};
+    }
+    TInstallerRun installer(const QStringList &words) const
+    {
+        return TInstallerRun(pDir->filePath(QStringLiteral("home")), words);
+    }
+    QString server() const { return slash(pDir->path() + QStringLiteral("/server")); }
+    QString local() const { return slash(pDir->path() + QStringLiteral("/local")); }
+
+    std::unique_ptr<QTemporaryDir> pDir;
+};
+
+void TestInstallerProcess::init()
+{
+    pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(pDir->isValid());
+    for (const char *folder : {"server", "local", "home", "files"})
+        QVERIFY(QDir(pDir->path()).mkpath(QLatin1String(folder)));
+}
+
+void TestInstallerProcess::firstInstall()
+{
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "build 1"));
+    const TRunResult run = installer(installwords(QStringLiteral("Kelmora.exe"))).run();
+    QVERIFY2(run.finished, qPrintable(run.errors));
+    QCOMPARE(run.exitCode, int(Kelmora::ExitDone));
+    QCOMPARE(allnames(local()), QStringList{QStringLiteral("Kelmora.exe")});
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("build 1"));
+}
+
+void TestInstallerProcess::elevenInstallsKeepTenBackups()
+{
+    const QString name = QStringLiteral("dbxmys.dll");
+    QVERIFY(writefile(local() + name, "v0"));
+    for (int i = 1; i <= 11; ++i) {
+        QVERIFY(writeprogram(server() + name, "v" + QByteArray::number(i), 100 - i));
+        const TRunResult run = installer(installwords(name)).run();
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errors));
+    }
+    QCOMPARE(readfile(local() + name), QByteArray("v11"));
+    QStringList expected;
+    for (int k = 1; k <= 10; ++k)
+        expected.append(QStringLiteral("%1=v%2").arg(k, 2, 10, QLatin1Char('0')).arg(11 - k));
+    QCOMPARE(backups(local(), name), expected);
+    QCOMPARE(allnames(local()).size(), 11);
+}
+
+void TestInstallerProcess::failedCopyKeepsCurrentProgram_data()
+{
+    QTest::addColumn<bool>("serverFile");
+    QTest::addColumn<bool>("readOnlyLocal");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("missing server file") << false << false << QStringLiteral("Install error code:2");
+    QTest::newRow("read-only local folder") << true << true << QStringLiteral("Install error code:5");
+}
+
+// The warning is answered; the current program and its backups stay, nothing is left behind.
+void TestInstallerProcess::failedCopyKeepsCurrentProgram()
+{
+    QFETCH(bool, serverFile);
+    QFETCH(bool, readOnlyLocal);
+    QFETCH(QString, warning);
+    const QString name = QStringLiteral("Kelmora.exe");
+    if (serverFile)
+        QVERIFY(writeprogram(server() + name, "new build"));
+    QVERIFY(writefile(local() + name, "current"));
+    QVERIFY(writefile(local() + name + QStringLiteral(".X01"), "older"));
+    const QStringList before = allnames(local());
+
+    TInstallerRun run = installer(installwords(name));
+    run.answeringmessages();
+    const bool otherUser = readOnlyLocal && QorLib::Platform::isElevated();
+    if (otherUser) {
+        for (const QString &path : {pDir->path(), server(), local(), pDir->filePath(QStringLiteral("home"))})
+            QVERIFY(makereadable(path));
+        run.asotheruser();
+    }
+    if (readOnlyLocal)
+        QVERIFY(QFile::setPermissions(local(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                   | QFile::ExeOther));
+    const TRunResult result = run.run();
+    QVERIFY(makereadable(local()));
+
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
+    QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
+    QCOMPARE(allnames(local()), before);
+    QCOMPARE(readfile(local() + name), QByteArray("current"));
+    QCOMPARE(backups(local(), name), QStringList{QStringLiteral("01=older")});
+}
+
+void TestInstallerProcess::refusedNameInstallsNothing()
+{
+    QVERIFY(writeprogram(pDir->filePath(QStringLiteral("secret.exe")), "outside"));
+    TInstallerRun run = installer(installwords(QStringLiteral("../secret.exe")));
+    const TRunResult result = run.answeringmessages().run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitRefused));
+    QVERIFY2(result.errors.contains(QStringLiteral("../secret.exe")), qPrintable(result.errors));
+    QCOMPARE(allnames(local()), QStringList());
+}
+
+void TestInstallerProcess::redirectionJob_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // null: no file
+    QTest::addColumn<QString>("contents");    // relative to the test folder
+    QTest::addColumn<QString>("fileName");    // relative to the test folder
+    QTest::addColumn<bool>("withInstall");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("expected"); // with "@" for the contents folder; null: no file
+
+    QTest::newRow("new file") << QByteArray() << QStringLiteral("data") << QStringLiteral("files/filesdir.txt")
+                              << false << 0 << QByteArray("@\r\n");
+    QTest::newRow("old first line moves down")
+        << QByteArray("/old/folder\r\nForward=site\r\n") << QStringLiteral("data")
+        << QStringLiteral("files/filesdir.txt") << false << 0
+        << QByteArray("@\r\n/old/folder\r\nForward=site\r\n");
+    QTest::newRow("same folder in other letter case is left alone")
+        << QByteArray("@UPPER\nkeep\n") << QStringLiteral("data") << QStringLiteral("files/filesdir.txt")
+        << false << 0 << QByteArray("@UPPER\nkeep\n");
+    QTest::newRow("both jobs given: only the redirection runs")
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("files/filesdir.txt") << true << 0
+        << QByteArray("@\r\n");
+    QTest::newRow("contents folder missing") << QByteArray("keep\r\n") << QStringLiteral("nowhere")
+                                             << QStringLiteral("files/filesdir.txt") << false << 3
+                                             << QByteArray("keep\r\n");
+    QTest::newRow("redirection file's folder missing")
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("gone/filesdir.txt") << false << 1
+        << QByteArray();
+    QTest::newRow("not a redirection file") << QByteArray("keep\r\n") << QStringLiteral("data")
+                                            << QStringLiteral("files/other.txt") << false << 2
+                                            << QByteArray("keep\r\n");
+}
+
+void TestInstallerProcess::redirectionJob()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QString, contents);
+    QFETCH(QString, fileName);
+    QFETCH(bool, withInstall);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, expected);
+    QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("data")));
+    const QString folder = pDir->filePath(contents);
+    const QString file = pDir->filePath(fileName);
+    const QByteArray dataFolder = pDir->filePath(QStringLiteral("data")).toLocal8Bit();
+    existing.replace("@UPPER", dataFolder.toUpper());
+    expected.replace("@UPPER", dataFolder.toUpper()).replace("@", dataFolder);
+    if (!existing.isNull())
+        QVERIFY(writefile(file, existing));
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "build"));
+
+    QStringList words{QStringLiteral("Filesdircontents=") + folder,
+                      QStringLiteral("Filesdirname=") + file};
+    if (withInstall)
+        words = installwords(QStringLiteral("Kelmora.exe")) + words;
+    TInstallerRun run = installer(words);
+    const TRunResult result = run.answeringmessages().run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, exitCode);
+    if (expected.isNull())
+        QVERIFY(!QFileInfo::exists(file));
+    else
+        QCOMPARE(readfile(file), expected);
+    QCOMPARE(allnames(local()), QStringList());
+}
+
+// Two launchers on one machine start the installer for the same program at the same moment.
+void TestInstallerProcess::concurrentInstallsRotateConsistently()
+{
+    const QString name = QStringLiteral("Kelmora.exe");
+    QByteArray build(24 * 1024 * 1024, 'n');
+    QVERIFY(writeprogram(server() + name, build));
+    QVERIFY(writefile(local() + name, "old"));
+    TInstallerRun first = installer(installwords(name));
+    TInstallerRun second = installer(installwords(name));
+    first.start();
+    second.start();
+    const TRunResult one = first.wait();
+    const TRunResult two = second.wait();
+    QVERIFY2(one.finished && two.finished, qPrintable(one.errors + two.errors));
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(two.exitCode, 0);
+    QCOMPARE(allnames(local()), QStringList({name, name + QStringLiteral(".X01"),
+                                             name + QStringLiteral(".X02")}));
+    QVERIFY(readfile(local() + name) == build);
+    QVERIFY(readfile(local() + name + QStringLiteral(".X01")) == build);
+    QCOMPARE(readfile(local() + name + QStringLiteral(".X02")), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(TestInstallerProcess)
+#include "tst_installerprocess.moc"

@@ -1,0 +1,185 @@
+// Installing one program file: the copy, the ten backups, and what a failed install leaves.
+#include "installfixtures.h"
+#include "platform/qorplatform.h"
+#include "programinstall.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace InstallFixtures;
+
+class TestInstallProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void firstInstallCopiesWithoutBackups();
+    void copyKeepsTimeAndPermissions();
+    void elevenInstallsKeepTenBackups();
+    void failedCopyChangesNothing_data();
+    void failedCopyChangesNothing();
+    void deniedFolderReportsCode5();
+    void refusedNames_data();
+    void refusedNames();
+    void backupNames();
+
+private:
+    QString server() const { return slash(pDir->path() + QStringLiteral("/server")); }
+    QString local() const { return slash(pDir->path() + QStringLiteral("/local")); }
+    std::unique_ptr<QTemporaryDir> pDir;
+};
+
+void TestInstallProgram::init()
+{
+    pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(pDir->isValid());
+    QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("server")));
+    QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("local")));
+}
+
+void TestInstallProgram::firstInstallCopiesWithoutBackups()
+{
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "new build"));
+    QString message = QStringLiteral("stale");
+    QVERIFY(Kelmora::installprogram(server(), local(), QStringLiteral("Kelmora.exe"), message));
+    QCOMPARE(message, QString());
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("new build"));
+    QCOMPARE(allnames(local()), QStringList{QStringLiteral("Kelmora.exe")});
+}
+
+void TestInstallProgram::copyKeepsTimeAndPermissions()
+{
+    const QString source = server() + QStringLiteral("tool.exe");
+    QVERIFY(writeprogram(source, "#!/bin/sh\n", 7200));
+    QVERIFY(QFile::setPermissions(source, QFile::permissions(source) | QFile::ExeOwner));
+    QString message;
+    QVERIFY(Kelmora::installprogram(server(), local(), QStringLiteral("tool.exe"), message));
+    const QFileInfo copy(local() + QStringLiteral("tool.exe"));
+    QCOMPARE(copy.lastModified(), QFileInfo(source).lastModified());
+    QVERIFY(copy.permissions().testFlag(QFile::ExeOwner));
+}
+
+void TestInstallProgram::elevenInstallsKeepTenBackups()
+{
+    const QString name = QStringLiteral("Kelmora.exe");
+    QVERIFY(writefile(local() + name, "v0"));
+    for (int i = 1; i <= 11; ++i) {
+        QVERIFY(writeprogram(server() + name, "v" + QByteArray::number(i), 100 - i));
+        QString message;
+        QVERIFY2(Kelmora::installprogram(server(), local(), name, message), qPrintable(message));
+    }
+    QCOMPARE(readfile(local() + name), QByteArray("v11"));
+    const QStringList expected{
+        QStringLiteral("01=v10"), QStringLiteral("02=v9"), QStringLiteral("03=v8"),
+        QStringLiteral("04=v7"),  QStringLiteral("05=v6"), QStringLiteral("06=v5"),
+        QStringLiteral("07=v4"),  QStringLiteral("08=v3"), QStringLiteral("09=v2"),
+        QStringLiteral("10=v1")};
+    QCOMPARE(backups(local(), name), expected);
+    QCOMPARE(allnames(local()).size(), 11);
+}
+
+void TestInstallProgram::failedCopyChangesNothing_data()
+{
+    QTest::addColumn<QString>("serverFile");
+    QTest::addColumn<bool>("serverIsFolder");
+    QTest::addColumn<QString>("localSub");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing server file") << QString() << false << QString()
+                                         << QStringLiteral("Install error code:2");
+    QTest::newRow("missing local folder") << QStringLiteral("Kelmora.exe") << false
+                                          << QStringLiteral("gone/")
+                                          << QStringLiteral("Install error code:3");
+    QTest::newRow("server name is a folder") << QStringLiteral("Kelmora.exe") << true << QString()
+                                             << QString();
+}
+
+// The current program and its backups stay as they were, and nothing is left behind.
+void TestInstallProgram::failedCopyChangesNothing()
+{
+    QFETCH(QString, serverFile);
+    QFETCH(bool, serverIsFolder);
+    QFETCH(QString, localSub);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("Kelmora.exe");
+    if (serverIsFolder)
+        QVERIFY(QDir(server()).mkdir(serverFile));
+    else if (!serverFile.isEmpty())
+        QVERIFY(writeprogram(server() + serverFile, "new"));
+    QVERIFY(writefile(local() + name, "current"));
+    QVERIFY(writefile(local() + name + QStringLiteral(".X01"), "older"));
+    const QStringList before = allnames(local());
+
+    QString got;
+    QVERIFY(!Kelmora::installprogram(server(), local() + localSub, name, got));
+    if (message.isEmpty())
+        QVERIFY2(got.startsWith(QStringLiteral("Install error code:"))
+                     || got.startsWith(QStringLiteral("Could not install ")),
+                 qPrintable(got));
+    else
+        QCOMPARE(got, message);
+    QCOMPARE(allnames(local()), before);
+    QCOMPARE(readfile(local() + name), QByteArray("current"));
+    QCOMPARE(backups(local(), name), QStringList{QStringLiteral("01=older")});
+}
+
+void TestInstallProgram::deniedFolderReportsCode5()
+{
+    if (QorLib::Platform::isElevated())
+        QSKIP("Folder permissions do not stop the administrator; the process test covers this");
+    const QString name = QStringLiteral("Kelmora.exe");
+    QVERIFY(writeprogram(server() + name, "new"));
+    QVERIFY(writefile(local() + name, "current"));
+    QVERIFY(QFile::setPermissions(local(), QFile::ReadOwner | QFile::ExeOwner));
+    QString message;
+    const bool installed = Kelmora::installprogram(server(), local(), name, message);
+    QFile::setPermissions(local(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!installed);
+    QCOMPARE(message, QStringLiteral("Install error code:5"));
+    QCOMPARE(allnames(local()), QStringList{name});
+}
+
+void TestInstallProgram::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << QStringLiteral("../outside.exe");
+    QTest::newRow("sub folder") << QStringLiteral("sub/inner.exe");
+    QTest::newRow("backslash path") << QStringLiteral("..\\outside.exe");
+    QTest::newRow("absolute path") << QStringLiteral("/etc/passwd");
+    QTest::newRow("dot dot alone") << QStringLiteral("..");
+    QTest::newRow("dot alone") << QStringLiteral(".");
+    QTest::newRow("line break") << QStringLiteral("a\nb.exe");
+}
+
+// Such a name installs nothing, anywhere, and the message names it.
+void TestInstallProgram::refusedNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(server()).mkpath(QStringLiteral("sub")));
+    QVERIFY(QDir(local()).mkpath(QStringLiteral("sub")));
+    QVERIFY(writeprogram(pDir->path() + QStringLiteral("/outside.exe"), "outside"));
+    QVERIFY(writeprogram(server() + QStringLiteral("sub/inner.exe"), "inner"));
+    const QStringList around = allnames(pDir->path());
+
+    QString message;
+    QVERIFY(!Kelmora::installprogram(server(), local(), name, message));
+    QVERIFY(!Kelmora::isplainfilename(name));
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QCOMPARE(allnames(local()), QStringList{QStringLiteral("sub")});
+    QCOMPARE(allnames(local() + QStringLiteral("sub")), QStringList());
+    QCOMPARE(allnames(pDir->path()), around);
+}
+
+void TestInstallProgram::backupNames()
+{
+    QCOMPARE(Kelmora::backupname(QStringLiteral("/opt/k/"), QStringLiteral("a.dll"), 1),
+             QStringLiteral("/opt/k/a.dll.X01"));
+    QCOMPARE(Kelmora::backupname(QStringLiteral("/opt/k/"), QStringLiteral("a.dll"), 10),
+             QStringLiteral("/opt/k/a.dll.X10"));
+    QVERIFY(Kelmora::isplainfilename(QStringLiteral("Kelmora-new.exe")));
+    QVERIFY(Kelmora::isplainfilename(QStringLiteral("my program.exe")));
+}
+
+QTEST_GUILESS_MAIN(TestInstallProgram)
+#include "tst_installprogram.moc"
