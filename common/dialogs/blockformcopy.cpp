@@ -34,25 +34,35 @@ namespace {
 
 using Factory = QWidget *(*)(QWidget *);
 
-template <class T>
-QWidget *make(QWidget *parent)
+template <class T> QWidget *make(QWidget *parent)
 {
     return new T(parent);
 }
 
 // Qt's own controls have no invokable constructors; ours (TPanel, TLabeledEdit, TRadioGroup) do.
 const std::pair<const char *, Factory> Factories[] = {
-    {"QWidget", make<QWidget>},           {"QFrame", make<QFrame>},
-    {"QLabel", make<QLabel>},             {"QLineEdit", make<QLineEdit>},
-    {"QPushButton", make<QPushButton>},   {"QToolButton", make<QToolButton>},
-    {"QCheckBox", make<QCheckBox>},       {"QRadioButton", make<QRadioButton>},
-    {"QGroupBox", make<QGroupBox>},       {"QComboBox", make<QComboBox>},
-    {"QListWidget", make<QListWidget>},   {"QTreeWidget", make<QTreeWidget>},
-    {"QTableWidget", make<QTableWidget>}, {"QPlainTextEdit", make<QPlainTextEdit>},
-    {"QTextEdit", make<QTextEdit>},       {"QDateEdit", make<QDateEdit>},
-    {"QTimeEdit", make<QTimeEdit>},       {"QDateTimeEdit", make<QDateTimeEdit>},
-    {"QSpinBox", make<QSpinBox>},         {"QDoubleSpinBox", make<QDoubleSpinBox>},
-    {"QProgressBar", make<QProgressBar>}, {"QSlider", make<QSlider>},
+    { "QWidget", make<QWidget> },
+    { "QFrame", make<QFrame> },
+    { "QLabel", make<QLabel> },
+    { "QLineEdit", make<QLineEdit> },
+    { "QPushButton", make<QPushButton> },
+    { "QToolButton", make<QToolButton> },
+    { "QCheckBox", make<QCheckBox> },
+    { "QRadioButton", make<QRadioButton> },
+    { "QGroupBox", make<QGroupBox> },
+    { "QComboBox", make<QComboBox> },
+    { "QListWidget", make<QListWidget> },
+    { "QTreeWidget", make<QTreeWidget> },
+    { "QTableWidget", make<QTableWidget> },
+    { "QPlainTextEdit", make<QPlainTextEdit> },
+    { "QTextEdit", make<QTextEdit> },
+    { "QDateEdit", make<QDateEdit> },
+    { "QTimeEdit", make<QTimeEdit> },
+    { "QDateTimeEdit", make<QDateTimeEdit> },
+    { "QSpinBox", make<QSpinBox> },
+    { "QDoubleSpinBox", make<QDoubleSpinBox> },
+    { "QProgressBar", make<QProgressBar> },
+    { "QSlider", make<QSlider> },
 };
 
 QWidget *createLike(const QWidget *source, QWidget *parent)
@@ -158,7 +168,7 @@ TControlValues readValues(const QWidget *control)
         v.caption = label->text();
         v.position = label->pos();
     } else if (qobject_cast<const QCheckBox *>(control)
-               || qobject_cast<const QRadioButton *>(control)) {
+        || qobject_cast<const QRadioButton *>(control)) {
         auto *button = static_cast<const QAbstractButton *>(control);
         v.caption = button->text();
         v.checked = button->isChecked();
@@ -227,18 +237,18 @@ void putValues(QWidget *clone, const TControlValues &v)
 // The signals that stand for the platform's events, and the event names that complete a handler's
 // name (control name + event).
 const std::pair<const char *, const char *> EventSignals[] = {
-    {"clicked()", "Click"},
-    {"textChanged(QString)", "Change"},
-    {"textChanged()", "Change"},
-    {"currentTextChanged(QString)", "Change"},
-    {"dateTimeChanged(QDateTime)", "Change"},
-    {"valueChanged(int)", "Change"},
-    {"editingFinished()", "Exit"},
-    {"currentRowChanged(int)", "Click"},
-    {"itemIndexChanged(int)", "Click"},
-    {"itemClicked(QTreeWidgetItem*,int)", "Click"},
-    {"itemDoubleClicked(QTreeWidgetItem*,int)", "DblClick"},
-    {"itemDoubleClicked(QListWidgetItem*)", "DblClick"},
+    { "clicked()", "Click" },
+    { "textChanged(QString)", "Change" },
+    { "textChanged()", "Change" },
+    { "currentTextChanged(QString)", "Change" },
+    { "dateTimeChanged(QDateTime)", "Change" },
+    { "valueChanged(int)", "Change" },
+    { "editingFinished()", "Exit" },
+    { "currentRowChanged(int)", "Click" },
+    { "itemIndexChanged(int)", "Click" },
+    { "itemClicked(QTreeWidgetItem*,int)", "Click" },
+    { "itemDoubleClicked(QTreeWidgetItem*,int)", "DblClick" },
+    { "itemDoubleClicked(QListWidgetItem*)", "DblClick" },
 };
 
 void connectHandlers(QWidget *clone, QObject *handlerOwner)
@@ -273,7 +283,7 @@ void connectModalResult(QWidget *clone)
     if (!button || result == QorLib::mrNone)
         return;
     QObject::connect(button, &QAbstractButton::clicked, button,
-                     [button, result] { TBlockFrm::CloseWith(button, result); });
+        [button, result] { TBlockFrm::CloseWith(button, result); });
 }
 
 // A control's position among the tab-ordered controls of its container.
@@ -300,7 +310,7 @@ void restoreTabOrder(QWidget *target, QStringList noted)
     for (const QString &entry : noted) {
         const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
         ordered.append(entry.mid(eq + 1).rightJustified(4, QLatin1Char('0')) + QLatin1Char('=')
-                       + entry.left(eq));
+            + entry.left(eq));
     }
     ordered.sort();
     // Qt takes two controls with nothing focusable between them round the end of the chain as
@@ -334,8 +344,8 @@ void TBlockFrm::DuplicateChildren(QWidget *aSource, QWidget *aTarget, bool aWith
         if (!clone)
             continue;
         if (isWindowed(child))
-            tabOrders.append(child->objectName() + QLatin1Char('=')
-                             + QString::number(tabOrderOf(child)));
+            tabOrders.append(
+                child->objectName() + QLatin1Char('=') + QString::number(tabOrderOf(child)));
         const TControlValues values = readValues(child);
         copyContents(child, clone);
         copyProperties(child, clone);

@@ -60,8 +60,7 @@ void writeBackCombo(QComboBox *source, const QComboBox *clone)
 }
 
 // The write-back table: what each kind of clone gives its original. Other kinds give nothing.
-template <class T>
-T *as(QWidget *w)
+template <class T> T *as(QWidget *w)
 {
     return qobject_cast<T *>(w);
 }
@@ -117,8 +116,8 @@ void writeBackChildren(const QWidget *clones, const QWidget *sources, bool lastT
 
 } // namespace
 
-quint32 TBlockFrm::ShowPanel(QWidget *aCallingForm, QWidget *aPanel, int x, int y,
-                             QWidget *&subPanel)
+quint32 TBlockFrm::ShowPanel(
+    QWidget *aCallingForm, QWidget *aPanel, int x, int y, QWidget *&subPanel)
 {
     subPanel = ui->AP;
     try {

@@ -38,7 +38,9 @@ int clampStart(int start, int length, int screenStart, int screenLength)
 } // namespace
 
 TBlockFrm::TBlockFrm(QWidget *aCallingForm)
-    : QDialog(aCallingForm), ui(std::make_unique<Ui::TBlockFrm>()), Timer(new QTimer(this))
+    : QDialog(aCallingForm)
+    , ui(std::make_unique<Ui::TBlockFrm>())
+    , Timer(new QTimer(this))
 {
     ui->setupUi(this);
     ui->AP->hide();
@@ -136,8 +138,8 @@ int TBlockFrm::showSubForm()
         sub->resize(caller.width() - 50, sub->height());
     if (caller.height() < sub->height())
         sub->resize(sub->width(), caller.height() - 50);
-    const int top = caller.top() + roundHalfEven(height() / 2.0 - sub->height() / 2.0) + m.frame
-                    + m.caption;
+    const int top
+        = caller.top() + roundHalfEven(height() / 2.0 - sub->height() / 2.0) + m.frame + m.caption;
     const int left = caller.left() + roundHalfEven(width() / 2.0 - sub->width() / 2.0) + m.frame;
     sub->move(left, top);
     sub->setWindowFlag(Qt::FramelessWindowHint, true);

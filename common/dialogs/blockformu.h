@@ -54,7 +54,7 @@ private Q_SLOTS:
 
 private:
     struct Metrics {
-        int frame = 0;   // the sizing-frame width (F)
+        int frame = 0; // the sizing-frame width (F)
         int caption = 0; // the caption height (C)
     };
     static Metrics readMetrics(const QWidget *form);

@@ -10,7 +10,7 @@ void TQorAnchors::anchor(QWidget *control, Qt::Edges edges)
         entry->distance = distanceOf(control);
         return;
     }
-    pEntries.append({control, edges, distanceOf(control)});
+    pEntries.append({ control, edges, distanceOf(control) });
 }
 
 void TQorAnchors::setBounds(QWidget *control, const QRect &bounds)
@@ -62,5 +62,5 @@ QMargins TQorAnchors::distanceOf(const QWidget *control)
     if (!parent)
         return QMargins(r.left(), r.top(), 0, 0);
     return QMargins(r.left(), r.top(), parent->width() - r.x() - r.width(),
-                    parent->height() - r.y() - r.height());
+        parent->height() - r.y() - r.height());
 }

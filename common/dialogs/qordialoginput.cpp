@@ -27,7 +27,7 @@ void TQorDialogFrm::setInputMode(bool)
     pal.setColor(QPalette::Window, InputModeColour);
     setPalette(pal);
     ui->EditBox->show();
-    hideAll({ui->ChkBox, ui->Memo, ui->ComboBox, ui->DateTimePicker});
+    hideAll({ ui->ChkBox, ui->Memo, ui->ComboBox, ui->DateTimePicker });
     ui->EditBox->setFocus();
 }
 
@@ -36,35 +36,35 @@ void TQorDialogFrm::setPasswordMode(bool)
     ui->EditBox->setEchoMode(QLineEdit::Password);
     ui->EditBox->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     ui->EditBox->show();
-    hideAll({ui->ChkBox, ui->Memo, ui->ComboBox, ui->DateTimePicker});
+    hideAll({ ui->ChkBox, ui->Memo, ui->ComboBox, ui->DateTimePicker });
 }
 
 void TQorDialogFrm::setCheckMode(bool)
 {
     moveToEditBox(ui->ChkBox);
     ui->ChkBox->show();
-    hideAll({ui->EditBox, ui->Memo, ui->DateTimePicker});
+    hideAll({ ui->EditBox, ui->Memo, ui->DateTimePicker });
 }
 
 void TQorDialogFrm::setComboMode(bool)
 {
     moveToEditBox(ui->ComboBox);
     ui->ComboBox->show();
-    hideAll({ui->EditBox, ui->DateTimePicker, ui->Memo});
+    hideAll({ ui->EditBox, ui->DateTimePicker, ui->Memo });
 }
 
 void TQorDialogFrm::setDateMode(bool)
 {
     moveToEditBox(ui->DateTimePicker);
     ui->DateTimePicker->show();
-    hideAll({ui->EditBox, ui->ChkBox, ui->Memo, ui->ComboBox});
+    hideAll({ ui->EditBox, ui->ChkBox, ui->Memo, ui->ComboBox });
 }
 
 void TQorDialogFrm::setMemoMode(bool)
 {
     moveToEditBox(ui->Memo);
     ui->Memo->show();
-    hideAll({ui->EditBox, ui->ChkBox, ui->ComboBox, ui->DateTimePicker});
+    hideAll({ ui->EditBox, ui->ChkBox, ui->ComboBox, ui->DateTimePicker });
 }
 
 void TQorDialogFrm::moveToEditBox(QWidget *control)
@@ -96,6 +96,8 @@ void TQorDialogFrm::setAllowNewEntry(bool allow)
 
 void TQorDialogFrm::FormShow()
 {
+    // The overlay may have resized the hidden form; its resize event only comes with the show.
+    layoutForm();
     if (ui->TitleLbl->text().isEmpty()) {
         ui->MessageLbl->move(ui->MessageLbl->x(), ui->TitleLbl->y());
         pAnchors.remember(ui->MessageLbl);
@@ -145,7 +147,7 @@ void TQorDialogFrm::showComboValue()
     // Typing counts as a change; selecting in code does not.
     if (combo->isEditable())
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, &TQorDialogFrm::ComboBoxChange,
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
 }
 
 void TQorDialogFrm::EditBoxChange()

@@ -72,27 +72,24 @@ private:
 
 constexpr int ButtonKindCount = 12;
 
-constexpr std::array<TMsgDlgBtn, ButtonKindCount> DialogButtons{
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,
-    mbClose};
+constexpr std::array<TMsgDlgBtn, ButtonKindCount> DialogButtons { mbYes, mbNo, mbOK, mbCancel,
+    mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
 
 // Object names of the buttons; tests and callers find a dialog's buttons by them.
-constexpr std::array<QLatin1String, ButtonKindCount> ButtonNames{
-    QLatin1String("Yes"),    QLatin1String("No"),       QLatin1String("OK"),
-    QLatin1String("Cancel"), QLatin1String("Abort"),    QLatin1String("Retry"),
-    QLatin1String("Ignore"), QLatin1String("All"),      QLatin1String("NoToAll"),
-    QLatin1String("YesToAll"), QLatin1String("Help"),   QLatin1String("Close")};
+constexpr std::array<QLatin1String, ButtonKindCount> ButtonNames { QLatin1String("Yes"),
+    QLatin1String("No"), QLatin1String("OK"), QLatin1String("Cancel"), QLatin1String("Abort"),
+    QLatin1String("Retry"), QLatin1String("Ignore"), QLatin1String("All"), QLatin1String("NoToAll"),
+    QLatin1String("YesToAll"), QLatin1String("Help"), QLatin1String("Close") };
 
-constexpr std::array<QLatin1String, ButtonKindCount> ButtonCaptions{
-    QLatin1String("&Yes"),    QLatin1String("&No"),        QLatin1String("OK"),
-    QLatin1String("Cancel"),  QLatin1String("&Abort"),     QLatin1String("&Retry"),
-    QLatin1String("&Ignore"), QLatin1String("&All"),       QLatin1String("N&o to All"),
-    QLatin1String("Yes to &All"), QLatin1String("&Help"),  QLatin1String("&Close")};
+constexpr std::array<QLatin1String, ButtonKindCount> ButtonCaptions { QLatin1String("&Yes"),
+    QLatin1String("&No"), QLatin1String("OK"), QLatin1String("Cancel"), QLatin1String("&Abort"),
+    QLatin1String("&Retry"), QLatin1String("&Ignore"), QLatin1String("&All"),
+    QLatin1String("N&o to All"), QLatin1String("Yes to &All"), QLatin1String("&Help"),
+    QLatin1String("&Close") };
 
 // Help answers nothing: its result 0 leaves the dialog open.
-constexpr std::array<int, ButtonKindCount> ModalResults{
-    mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,
-    mrClose};
+constexpr std::array<int, ButtonKindCount> ModalResults { mrYes, mrNo, mrOk, mrCancel, mrAbort,
+    mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone, mrClose };
 
 constexpr int WIDTH_OFFSET = 80;
 constexpr int HEIGHT_OFFSET = 35;

@@ -31,7 +31,8 @@ QStyle::StandardPixmap iconOf(TMsgDlgType kind)
 } // namespace
 
 TQorDialogFrm::TQorDialogFrm(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TQorDialogFrm>())
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TQorDialogFrm>())
 {
     ui->setupUi(this);
     setFont(formfont(QStringLiteral("Tahoma"), 11));
@@ -51,17 +52,17 @@ TQorDialogFrm::TQorDialogFrm(QWidget *parent)
         input->hide();
 
     const Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
-    for (QWidget *w : {static_cast<QWidget *>(ui->TitleLbl), static_cast<QWidget *>(ui->MessageLbl),
-                       static_cast<QWidget *>(ui->EditBox), static_cast<QWidget *>(ui->ChkBox),
-                       static_cast<QWidget *>(ui->ComboBox)})
+    for (QWidget *w : { static_cast<QWidget *>(ui->TitleLbl),
+             static_cast<QWidget *>(ui->MessageLbl), static_cast<QWidget *>(ui->EditBox),
+             static_cast<QWidget *>(ui->ChkBox), static_cast<QWidget *>(ui->ComboBox) })
         pAnchors.anchor(w, leftTopRight);
 
     connect(ui->EditBox, &QLineEdit::textChanged, this, &TQorDialogFrm::EditBoxChange);
     connect(ui->ChkBox, &QCheckBox::toggled, this, &TQorDialogFrm::ChkBoxClick);
-    connect(ui->ComboBox, qOverload<int>(&QComboBox::activated), this,
-            &TQorDialogFrm::ComboBoxChange);
-    connect(ui->DateTimePicker, &QDateEdit::editingFinished, this,
-            &TQorDialogFrm::DateTimePickerExit);
+    connect(
+        ui->ComboBox, qOverload<int>(&QComboBox::activated), this, &TQorDialogFrm::ComboBoxChange);
+    connect(
+        ui->DateTimePicker, &QDateEdit::editingFinished, this, &TQorDialogFrm::DateTimePickerExit);
     connect(ui->Memo, &QPlainTextEdit::textChanged, this, &TQorDialogFrm::MemoChange);
     ui->EditBox->installEventFilter(this);
 
@@ -106,8 +107,8 @@ void TQorDialogFrm::reject()
 void TQorDialogFrm::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && QorDialog_KeepMessagesontop
-        && isVisible() && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && QorDialog_KeepMessagesontop && isVisible()
+        && !isActiveWindow())
         raise();
 }
 
@@ -148,5 +149,5 @@ void TQorDialogFrm::pUnSetEnterAsTab()
 
 QList<QWidget *> TQorDialogFrm::inputControls() const
 {
-    return {ui->EditBox, ui->ChkBox, ui->ComboBox, ui->DateTimePicker, ui->Memo};
+    return { ui->EditBox, ui->ChkBox, ui->ComboBox, ui->DateTimePicker, ui->Memo };
 }

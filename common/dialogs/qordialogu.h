@@ -5,8 +5,8 @@
 // then the default button, then an input mode and its value. It is shown modally, normally over a
 // blocking overlay, and answers with the modal result of the pressed button (Yes 6, No 7, ...).
 
-#include "qordialogtypes.h"
 #include "qoranchors.h"
+#include "qordialogtypes.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -14,8 +14,8 @@ namespace {
 enum FolderDialogMethod { MethodByPlatform = 0, MethodClassic = 1, MethodModern = 2 };
 
 // The chosen folder; accepted tells a choice from a cancel.
-QString runFolderDialog(QWidget *parent, const QString &title, const QString &initialDir,
-                        bool native, bool &accepted)
+QString runFolderDialog(
+    QWidget *parent, const QString &title, const QString &initialDir, bool native, bool &accepted)
 {
     QFileDialog dialog(parent, title, initialDir);
     dialog.setFileMode(QFileDialog::Directory);
@@ -31,8 +31,8 @@ QString qorp_OpenDir(QWidget *Parent, const QString &BrowseTitle, const QString 
 {
     try {
         bool accepted = false;
-        const QString chosen =
-            runFolderDialog(Parent, BrowseTitle, InitialDir, false, accepted).trimmed();
+        const QString chosen
+            = runFolderDialog(Parent, BrowseTitle, InitialDir, false, accepted).trimmed();
         if (!accepted || chosen.isEmpty())
             return QString();
         return addtrailing(chosen);

@@ -85,7 +85,7 @@ QMessageBox::ButtonRole roleOf(TMsgDlgBtn kind)
 
 // The platform's standard message box with the dialog's buttons, captions and results.
 int showStandardMessageBox(const QString &aMessage, TMsgDlgType aDlgType, TMsgDlgButtons aButtons,
-                           TMsgDlgBtn aDefaultButton)
+    TMsgDlgBtn aDefaultButton)
 {
     QMessageBox box(standardIcon(aDlgType), standardCaption(aDlgType), aMessage);
     QHash<QAbstractButton *, int> results;
@@ -117,7 +117,7 @@ void QorShowMessage(const QString &aMessage, int aUseMode, const QString &aExpla
     dialog.setDlgType(warning ? mtWarning : mtInformation);
     dialog.setMessageStr(aMessage);
     dialog.setTitleStr(warning ? aExplanatory : QString());
-    dialog.setButtons({mbOK});
+    dialog.setButtons({ mbOK });
     dialog.setDefaultBtn(mbOK);
     QWidget *target = messageTarget();
     // With no window to cover the message is still shown rather than lost.
@@ -146,7 +146,7 @@ int ShowBlockingDialog(QWidget *aCallingForm, QDialog *aSubForm)
 }
 
 int ShowDialogModal(const QString &aMessage, TMsgDlgType aDlgType, TMsgDlgButtons aButtons,
-                    int aHelpCtx, TMsgDlgBtn aDefaultButton)
+    int aHelpCtx, TMsgDlgBtn aDefaultButton)
 {
     Q_UNUSED(aHelpCtx)
     QWidget *active = QApplication::activeWindow();
@@ -167,7 +167,8 @@ int ShowDialogModal(const QString &aMessage, TMsgDlgType aDlgType, TMsgDlgButton
 QChar AskYesNo(const QString &aQuestion, QChar aDefaultAnswer)
 {
     const TMsgDlgBtn defaultButton = aDefaultAnswer == QLatin1Char('0') ? mbNo : mbYes;
-    const int answer = ShowDialogModal(aQuestion, mtConfirmation, {mbYes, mbNo}, 0, defaultButton);
+    const int answer
+        = ShowDialogModal(aQuestion, mtConfirmation, { mbYes, mbNo }, 0, defaultButton);
     return answer == mrYes ? QLatin1Char('1') : QLatin1Char('0');
 }
 

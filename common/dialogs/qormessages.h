@@ -25,7 +25,7 @@ int ShowBlockingDialog(QWidget *aCallingForm, QDialog *aSubForm);
 // A message dialog over the active window; with no active window the platform's standard message
 // box. The modal result of the pressed button. aHelpCtx is accepted for callers; no help exists.
 int ShowDialogModal(const QString &aMessage, TMsgDlgType aDlgType, TMsgDlgButtons aButtons,
-                    int aHelpCtx, TMsgDlgBtn aDefaultButton);
+    int aHelpCtx, TMsgDlgBtn aDefaultButton);
 // "1" when the user answers Yes, else "0". The default button is No for "0", else Yes.
 QChar AskYesNo(const QString &aQuestion, QChar aDefaultAnswer);
 

@@ -53,7 +53,7 @@ QWidget *mainForm()
 bool isVisibleSetting(const QWidget *control)
 {
     return control
-           && !(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        && !(control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
 void setApplicationMessageHook(QObject *hook)

@@ -4,7 +4,8 @@
 #include <QLabel>
 
 TLabeledEdit::TLabeledEdit(QWidget *parent)
-    : QLineEdit(parent), pEditLabel(new QLabel(parent))
+    : QLineEdit(parent)
+    , pEditLabel(new QLabel(parent))
 {
     pEditLabel->setObjectName(QStringLiteral("SubLabel"));
     pEditLabel->setBuddy(this);

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QPalette>
 
-TPanel::TPanel(QWidget *parent) : QFrame(parent)
+TPanel::TPanel(QWidget *parent)
+    : QFrame(parent)
 {
     setBevelOuter(bvRaised);
 }
@@ -48,7 +49,7 @@ void TPanel::paintEvent(QPaintEvent *event)
     if (pCaption.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, pCaption);
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), pGroup(new QButtonGroup(this))
+TRadioGroup::TRadioGroup(QWidget *parent)
+    : QGroupBox(parent)
+    , pGroup(new QButtonGroup(this))
 {
     connect(pGroup, &QButtonGroup::idToggled, this, &TRadioGroup::buttonToggled);
 }
@@ -78,8 +80,8 @@ void TRadioGroup::arrangeButtons()
     for (int i = 0; i < pButtons.size(); ++i) {
         const int column = i / rows;
         const int row = i % rows;
-        pButtons.at(i)->setGeometry(margin + column * columnWidth, top + row * rowHeight,
-                                    columnWidth, rowHeight);
+        pButtons.at(i)->setGeometry(
+            margin + column * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
     }
 }
 

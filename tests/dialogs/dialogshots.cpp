@@ -67,29 +67,29 @@ void activate(QWidget &window)
 }
 
 // When the next message dialog is up and painted, takes the picture and clicks `answer`.
-QorTest::ModalAnswerPtr photographNext(const QWidget &window, const QString &file,
-                                       const QString &answer, bool &saved)
+QorTest::ModalAnswerPtr photographNext(
+    const QWidget &window, const QString &file, const QString &answer, bool &saved)
 {
-    return QorTest::whenModal(QorTest::isModal<TQorDialogFrm>(), [&window, file, answer,
-                                                                  &saved](QWidget *modal) {
-        QTimer::singleShot(SettleMs, modal, [&window, file, answer, &saved, modal] {
-            saved = grabAround(window, file);
-            if (QAbstractButton *button = QorTest::modalButton(modal, answer))
-                button->click();
+    return QorTest::whenModal(
+        QorTest::isModal<TQorDialogFrm>(), [&window, file, answer, &saved](QWidget *modal) {
+            QTimer::singleShot(SettleMs, modal, [&window, file, answer, &saved, modal] {
+                saved = grabAround(window, file);
+                if (QAbstractButton *button = QorTest::modalButton(modal, answer))
+                    button->click();
+            });
         });
-    });
 }
 
 bool takeWarning(QWidget &window, const QString &folder)
 {
     activate(window);
     bool saved = false;
-    auto answer = photographNext(window, folder + QStringLiteral("/dialog-warning.png"),
-                                 QStringLiteral("OK"), saved);
+    auto answer = photographNext(
+        window, folder + QStringLiteral("/dialog-warning.png"), QStringLiteral("OK"), saved);
     ShowWarning(QStringLiteral("The programs folder /srv/kelmora/programs/ does not hold "
                                "Kelmora.exe. Choose the folder that holds the current builds "
                                "of the suite under Update Configuration."),
-                QStringLiteral("Missing /srv/kelmora/programs/Kelmora.exe"));
+        QStringLiteral("Missing /srv/kelmora/programs/Kelmora.exe"));
     return answer->done && saved;
 }
 
@@ -97,10 +97,10 @@ bool takeQuestion(QWidget &window, const QString &folder)
 {
     activate(window);
     bool saved = false;
-    auto answer = photographNext(window, folder + QStringLiteral("/dialog-question.png"),
-                                 QStringLiteral("No"), saved);
+    auto answer = photographNext(
+        window, folder + QStringLiteral("/dialog-question.png"), QStringLiteral("No"), saved);
     AskYesNo(QStringLiteral("A newer Kelmora.exe is in the programs folder. Install it now?"),
-             QLatin1Char('1'));
+        QLatin1Char('1'));
     return answer->done && saved;
 }
 
@@ -108,14 +108,14 @@ bool takeInput(QWidget &window, const QString &folder)
 {
     activate(window);
     bool saved = false;
-    auto answer = photographNext(window, folder + QStringLiteral("/dialog-input.png"),
-                                 QStringLiteral("Cancel"), saved);
+    auto answer = photographNext(
+        window, folder + QStringLiteral("/dialog-input.png"), QStringLiteral("Cancel"), saved);
     TQorDialogFrm dialog;
     dialog.setDlgType(mtConfirmation);
     dialog.setMessageStr(
         QStringLiteral("Enter the folder that holds the current builds of the suite."));
     dialog.setTitleStr(QStringLiteral("Programs folder"));
-    dialog.setButtons({mbOK, mbCancel});
+    dialog.setButtons({ mbOK, mbCancel });
     dialog.setDefaultBtn(mbOK);
     dialog.setInputMode(true);
     dialog.setValue(QStringLiteral("/srv/kelmora/programs/"));
@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
     bool ok = false;
     QTimer::singleShot(SettleMs, &window, [&] {
         ok = takeWarning(window, folder) && takeQuestion(window, folder)
-             && takeInput(window, folder);
+            && takeInput(window, folder);
         app.quit();
     });
     app.exec();

@@ -95,7 +95,7 @@ void TestBlockForm::placement()
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(screen == QRect(0, 0, 800, 800),
-             "the rows assume the offscreen platform's 800 x 800 screen");
+        "the rows assume the offscreen platform's 800 x 800 screen");
     QWidget window;
     window.resize(caller.size());
     window.show();

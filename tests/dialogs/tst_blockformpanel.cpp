@@ -24,8 +24,7 @@
 
 namespace {
 
-template <class T>
-T *make(QWidget *parent, const char *name, QRect bounds)
+template <class T> T *make(QWidget *parent, const char *name, QRect bounds)
 {
     auto *control = new T(parent);
     control->setObjectName(QString::fromLatin1(name));
@@ -67,17 +66,17 @@ public:
         make<QRadioButton>(Editpnl, "Fastrb", QRect(300, 40, 80, 17))->setChecked(true);
         make<QRadioButton>(Editpnl, "Slowrb", QRect(300, 60, 80, 17));
         auto *size = make<QComboBox>(Editpnl, "Sizecb", QRect(10, 100, 80, 21));
-        size->addItems(strings({"S", "M", "L"}));
+        size->addItems(strings({ "S", "M", "L" }));
         size->setCurrentIndex(1);
         auto *colours = make<QListWidget>(Editpnl, "Colourlb", QRect(100, 100, 100, 60));
-        colours->addItems(strings({"red", "green", "blue"}));
+        colours->addItems(strings({ "red", "green", "blue" }));
         colours->setCurrentRow(1);
         make<QPlainTextEdit>(Editpnl, "Notesmemo", QRect(210, 100, 150, 60))
             ->setPlainText(QStringLiteral("line1\nline2"));
         make<QDateEdit>(Editpnl, "Duedate", QRect(370, 100, 120, 21))->setDate(QDate(2025, 1, 1));
         auto *mode = make<TRadioGroup>(Editpnl, "Moderg", QRect(10, 170, 150, 80));
         mode->setTitle(QStringLiteral("Mode"));
-        mode->setItems(strings({"One", "Two"}));
+        mode->setItems(strings({ "One", "Two" }));
         mode->setItemIndex(0);
         auto *options = make<QGroupBox>(Editpnl, "Optionsgb", QRect(170, 170, 200, 80));
         make<QLineEdit>(options, "Innered", QRect(10, 20, 100, 21))
@@ -86,9 +85,9 @@ public:
         make<QLabel>(Editpnl, "SubLabel", QRect(380, 170, 100, 16))
             ->setText(QStringLiteral("not copied"));
         auto *files = make<QTreeWidget>(Editpnl, "Filelv", QRect(10, 260, 300, 100));
-        files->setHeaderLabels(strings({"File", "Size"}));
-        for (const char *name : {"a.exe", "b.dll"}) {
-            auto *item = new QTreeWidgetItem(files, strings({name, "1"}));
+        files->setHeaderLabels(strings({ "File", "Size" }));
+        for (const char *name : { "a.exe", "b.dll" }) {
+            auto *item = new QTreeWidgetItem(files, strings({ name, "1" }));
             item->setCheckState(0, Qt::Unchecked);
         }
         files->setColumnWidth(0, 140);
@@ -100,8 +99,7 @@ public:
             ->setText(QStringLiteral("Apply"));
     }
 
-    template <class T>
-    T *source(const char *name) const
+    template <class T> T *source(const char *name) const
     {
         return Editpnl->findChild<T *>(QString::fromLatin1(name));
     }
@@ -120,8 +118,8 @@ public Q_SLOTS:
 namespace {
 
 // Shows the copy, runs `act` on it while it is open, then closes it with its OK button.
-quint32 showCopy(TCallingForm &form, const std::function<void(QWidget *copy)> &act,
-                 QWidget *panel = nullptr)
+quint32 showCopy(
+    TCallingForm &form, const std::function<void(QWidget *copy)> &act, QWidget *panel = nullptr)
 {
     form.show();
     TBlockFrm blockFrm(&form);
@@ -137,8 +135,7 @@ quint32 showCopy(TCallingForm &form, const std::function<void(QWidget *copy)> &a
     return answer->done ? result : 0xffff;
 }
 
-template <class T>
-T *clone(QWidget *copy, const QString &name)
+template <class T> T *clone(QWidget *copy, const QString &name)
 {
     return copy->findChild<T *>(name);
 }
@@ -168,18 +165,42 @@ void TestBlockFormPanel::copyCarriesControls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("parentName");
-    QTest::newRow("label") << "Namelab" << "text" << "AP";
-    QTest::newRow("edit box") << "Nameed" << "text" << "AP";
-    QTest::newRow("labelled edit box") << "Cityed" << "labelCaption" << "AP";
-    QTest::newRow("check box") << "Activechk" << "checked" << "AP";
-    QTest::newRow("radio button") << "Fastrb" << "checked" << "AP";
-    QTest::newRow("combo box") << "Sizecb" << "currentText" << "AP";
-    QTest::newRow("list box") << "Colourlb" << "currentRow" << "AP";
-    QTest::newRow("memo") << "Notesmemo" << "plainText" << "AP";
-    QTest::newRow("date picker") << "Duedate" << "date" << "AP";
-    QTest::newRow("radio group") << "Moderg" << "items" << "AP";
-    QTest::newRow("edit box in a group box") << "Innered" << "text" << "Optionsgb";
-    QTest::newRow("push button's modal result") << "Okbtn" << "ModalResult" << "AP";
+    QTest::newRow("label") << "Namelab"
+                           << "text"
+                           << "AP";
+    QTest::newRow("edit box") << "Nameed"
+                              << "text"
+                              << "AP";
+    QTest::newRow("labelled edit box") << "Cityed"
+                                       << "labelCaption"
+                                       << "AP";
+    QTest::newRow("check box") << "Activechk"
+                               << "checked"
+                               << "AP";
+    QTest::newRow("radio button") << "Fastrb"
+                                  << "checked"
+                                  << "AP";
+    QTest::newRow("combo box") << "Sizecb"
+                               << "currentText"
+                               << "AP";
+    QTest::newRow("list box") << "Colourlb"
+                              << "currentRow"
+                              << "AP";
+    QTest::newRow("memo") << "Notesmemo"
+                          << "plainText"
+                          << "AP";
+    QTest::newRow("date picker") << "Duedate"
+                                 << "date"
+                                 << "AP";
+    QTest::newRow("radio group") << "Moderg"
+                                 << "items"
+                                 << "AP";
+    QTest::newRow("edit box in a group box") << "Innered"
+                                             << "text"
+                                             << "Optionsgb";
+    QTest::newRow("push button's modal result") << "Okbtn"
+                                                << "ModalResult"
+                                                << "AP";
 }
 
 void TestBlockFormPanel::copyCarriesControls()
@@ -250,7 +271,7 @@ void TestBlockFormPanel::subLabelNeitherCopiedNorWrittenBack()
     for (const QLabel *label : subLabels)
         sourceTexts << label->text();
     sourceTexts.sort();
-    QCOMPARE(sourceTexts, strings({"City", "not copied"}));
+    QCOMPARE(sourceTexts, strings({ "City", "not copied" }));
 }
 
 void TestBlockFormPanel::listViewCopyAndWriteBack()
@@ -269,7 +290,7 @@ void TestBlockFormPanel::listViewCopyAndWriteBack()
         view->setCurrentItem(view->topLevelItem(0));
         view->setColumnWidth(0, 90);
     });
-    QCOMPARE(copiedItems, strings({"a.exe", "b.dll"}));
+    QCOMPARE(copiedItems, strings({ "a.exe", "b.dll" }));
     QCOMPARE(copiedWidth, 140);
     QCOMPARE(copiedCurrent, 1);
     auto *original = form.source<QTreeWidget>("Filelv");
@@ -308,19 +329,30 @@ void TestBlockFormPanel::writeBack_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("label") << "Namelab" << "text" << QVariant(QStringLiteral("Full name"));
-    QTest::newRow("edit box") << "Nameed" << "text" << QVariant(QStringLiteral("Bob"));
-    QTest::newRow("labelled edit box") << "Cityed" << "text" << QVariant(QStringLiteral("Bergen"));
-    QTest::newRow("check box") << "Activechk" << "checked" << QVariant(false);
-    QTest::newRow("radio button") << "Slowrb" << "checked" << QVariant(true);
-    QTest::newRow("combo box") << "Sizecb" << "currentIndex" << QVariant(2);
-    QTest::newRow("list box") << "Colourlb" << "currentRow" << QVariant(2);
-    QTest::newRow("memo") << "Notesmemo" << "plainText" << QVariant(QStringLiteral("new notes"));
-    QTest::newRow("date picker") << "Duedate" << "date" << QVariant(QDate(2026, 3, 3));
-    QTest::newRow("radio group") << "Moderg" << "itemIndex" << QVariant(1);
-    QTest::newRow("edit box in a group box") << "Innered" << "text"
-                                             << QVariant(QStringLiteral("still inside"));
-    QTest::newRow("check box in a group box") << "Innerchk" << "checked" << QVariant(true);
+    QTest::newRow("label") << "Namelab"
+                           << "text" << QVariant(QStringLiteral("Full name"));
+    QTest::newRow("edit box") << "Nameed"
+                              << "text" << QVariant(QStringLiteral("Bob"));
+    QTest::newRow("labelled edit box") << "Cityed"
+                                       << "text" << QVariant(QStringLiteral("Bergen"));
+    QTest::newRow("check box") << "Activechk"
+                               << "checked" << QVariant(false);
+    QTest::newRow("radio button") << "Slowrb"
+                                  << "checked" << QVariant(true);
+    QTest::newRow("combo box") << "Sizecb"
+                               << "currentIndex" << QVariant(2);
+    QTest::newRow("list box") << "Colourlb"
+                              << "currentRow" << QVariant(2);
+    QTest::newRow("memo") << "Notesmemo"
+                          << "plainText" << QVariant(QStringLiteral("new notes"));
+    QTest::newRow("date picker") << "Duedate"
+                                 << "date" << QVariant(QDate(2026, 3, 3));
+    QTest::newRow("radio group") << "Moderg"
+                                 << "itemIndex" << QVariant(1);
+    QTest::newRow("edit box in a group box") << "Innered"
+                                             << "text" << QVariant(QStringLiteral("still inside"));
+    QTest::newRow("check box in a group box") << "Innerchk"
+                                              << "checked" << QVariant(true);
 }
 
 void TestBlockFormPanel::writeBack()
@@ -351,8 +383,8 @@ void TestBlockFormPanel::controlWithoutCloneKeepsItsValue()
 void TestBlockFormPanel::tabOrderRestored_data()
 {
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("creation order") << strings({"First", "Second", "Third"});
-    QTest::newRow("rearranged") << strings({"Third", "First", "Second"});
+    QTest::newRow("creation order") << strings({ "First", "Second", "Third" });
+    QTest::newRow("rearranged") << strings({ "Third", "First", "Second" });
 }
 
 void TestBlockFormPanel::tabOrderRestored()
@@ -361,11 +393,11 @@ void TestBlockFormPanel::tabOrderRestored()
 
     TCallingForm form;
     auto *panel = make<TPanel>(&form, "Tabpnl", QRect(10, 10, 300, 100));
-    for (const char *name : {"First", "Second", "Third"})
+    for (const char *name : { "First", "Second", "Third" })
         make<QLineEdit>(panel, name, QRect(10, 10, 80, 21));
     for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(panel->findChild<QWidget *>(order[i - 1]),
-                             panel->findChild<QWidget *>(order[i]));
+        QWidget::setTabOrder(
+            panel->findChild<QWidget *>(order[i - 1]), panel->findChild<QWidget *>(order[i]));
 
     QStringList copied;
     showCopy(

@@ -112,16 +112,18 @@ void TestDialogControls::radioGroupIndex_data()
     QTest::addColumn<QStringList>("newItems"); // empty: unchanged
     QTest::addColumn<int>("resultIndex");
     QTest::addColumn<QList<bool>>("checked");
-    QTest::newRow("second of three") << strings({"A", "B", "C"}) << 1 << QStringList() << 1
-                                     << QList<bool>{false, true, false};
-    QTest::newRow("none chosen") << strings({"A", "B"}) << -1 << QStringList() << -1
-                                 << QList<bool>{false, false};
-    QTest::newRow("out of range means none") << strings({"A", "B"}) << 5 << QStringList() << -1
-                                             << QList<bool>{false, false};
+    QTest::newRow("second of three") << strings({ "A", "B", "C" }) << 1 << QStringList() << 1
+                                     << QList<bool> { false, true, false };
+    QTest::newRow("none chosen") << strings({ "A", "B" }) << -1 << QStringList() << -1
+                                 << QList<bool> { false, false };
+    QTest::newRow("out of range means none")
+        << strings({ "A", "B" }) << 5 << QStringList() << -1 << QList<bool> { false, false };
     QTest::newRow("fewer items: the last is chosen")
-        << strings({"A", "B", "C"}) << 2 << strings({"X", "Y"}) << 1 << QList<bool>{false, true};
+        << strings({ "A", "B", "C" }) << 2 << strings({ "X", "Y" }) << 1
+        << QList<bool> { false, true };
     QTest::newRow("other items: the index stays")
-        << strings({"A", "B", "C"}) << 0 << strings({"X", "Y"}) << 0 << QList<bool>{true, false};
+        << strings({ "A", "B", "C" }) << 0 << strings({ "X", "Y" }) << 0
+        << QList<bool> { true, false };
 }
 
 void TestDialogControls::radioGroupIndex()
@@ -148,7 +150,7 @@ void TestDialogControls::radioGroupUserChoice()
     TRadioGroup group;
     group.setTitle(QStringLiteral("Mode"));
     group.resize(200, 100);
-    group.setItems(strings({"One", "Two", "Three"}));
+    group.setItems(strings({ "One", "Two", "Three" }));
     group.show();
     QSignalSpy changes(&group, &TRadioGroup::itemIndexChanged);
     QTest::mouseClick(group.button(2), Qt::LeftButton, {}, QPoint(5, 5));

@@ -84,8 +84,8 @@ void TestFolderPickers::classicBrowser()
 {
     QFETCH(QString, choice);
     const QString chosen = choice == QLatin1String("data") ? pData
-                           : choice == QLatin1String("root") ? QStringLiteral("/")
-                                                              : QString();
+        : choice == QLatin1String("root")                  ? QStringLiteral("/")
+                                                           : QString();
     const QString expected = choice == QLatin1String("data") ? pData + QLatin1Char('/') : chosen;
 
     QWidget owner;
@@ -174,8 +174,9 @@ void TestFolderPickers::selectfolderFillsEditBox()
     QFETCH(bool, cancel);
     QFETCH(QString, result);
     const QString expected = result.startsWith(QLatin1String("data"))
-                                 ? pData + (result.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString())
-                                 : result == QLatin1String("start") ? pStart : QString();
+        ? pData + (result.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString())
+        : result == QLatin1String("start") ? pStart
+                                           : QString();
 
     QWidget window;
     auto *folder = new TLabeledEdit(&window);

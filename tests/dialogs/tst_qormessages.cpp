@@ -62,6 +62,7 @@ private Q_SLOTS:
     void messagePlacement();
     void messageKinds_data();
     void messageKinds();
+    void longMessageFitsNarrowWindow();
     void messageWithoutAnyWindowIsStillShown();
     void showBlockingDialogNeedsCallerAndSubForm();
     void libraryMessagesReachTheDialog();
@@ -111,7 +112,7 @@ void TestQorMessages::askYesNoEnterAnswersDefault()
     QString message;
     auto answer = QorTest::pressKeyWhenModal(
         Qt::Key_Return, QorTest::isModal<TQorDialogFrm>(), [&](QWidget *modal) {
-            for (const QString &name : strings({"Yes", "No", "OK"})) {
+            for (const QString &name : strings({ "Yes", "No", "OK" })) {
                 if (QorTest::modalButton(modal, name))
                     buttons << name;
             }
@@ -120,7 +121,7 @@ void TestQorMessages::askYesNoEnterAnswersDefault()
         });
     QCOMPARE(AskYesNo(QStringLiteral("Install now?"), defaultAnswer), reply);
     QVERIFY(answer->done);
-    QCOMPARE(buttons, strings({"Yes", "No"}));
+    QCOMPARE(buttons, strings({ "Yes", "No" }));
     QCOMPARE(covered, QStringLiteral("Launcher"));
     QCOMPARE(message, QStringLiteral("Install now?"));
 }
@@ -152,11 +153,11 @@ void TestQorMessages::showDialogModalWithoutActiveWindow_data()
     QTest::addColumn<QString>("click"); // empty: Enter
     QTest::addColumn<int>("result");
     QTest::newRow("Enter gives the default No")
-        << QList<int>{mbYes, mbNo} << int(mbNo) << "" << int(mrNo);
-    QTest::newRow("Retry clicked") << QList<int>{mbAbort, mbRetry, mbIgnore} << int(mbAbort)
-                                   << "Retry" << int(mrRetry);
+        << QList<int> { mbYes, mbNo } << int(mbNo) << "" << int(mrNo);
+    QTest::newRow("Retry clicked")
+        << QList<int> { mbAbort, mbRetry, mbIgnore } << int(mbAbort) << "Retry" << int(mrRetry);
     QTest::newRow("Help leaves the question open")
-        << QList<int>{mbOK, mbHelp} << int(mbOK) << "Help" << int(mrOk);
+        << QList<int> { mbOK, mbHelp } << int(mbOK) << "Help" << int(mrOk);
 }
 
 void TestQorMessages::showDialogModalWithoutActiveWindow()
@@ -185,8 +186,8 @@ void TestQorMessages::showDialogModalWithoutActiveWindow()
             QorTest::clickWhenModal(QStringLiteral("OK"));
     });
     QCOMPARE(ShowDialogModal(QStringLiteral("Try again?"), mtConfirmation, buttons, 0,
-                             static_cast<TMsgDlgBtn>(defaultKind)),
-             result);
+                 static_cast<TMsgDlgBtn>(defaultKind)),
+        result);
     QVERIFY(answer->done);
     QCOMPARE(text, QStringLiteral("Try again?"));
     QCOMPARE(defaultName, QString(ButtonNames[defaultKind]));
@@ -198,8 +199,7 @@ void TestQorMessages::messagePlacement_data()
     QTest::addColumn<bool>("tool");
     QTest::addColumn<bool>("registerMain");
     QTest::addColumn<QString>("covered");
-    QTest::newRow("active window large enough")
-        << QSize(400, 300) << false << true << "Active";
+    QTest::newRow("active window large enough") << QSize(400, 300) << false << true << "Active";
     QTest::newRow("120-pixel-high tool window: main window")
         << QSize(400, 120) << true << true << "Main";
     QTest::newRow("149-pixel-wide window: main window")
@@ -230,8 +230,8 @@ void TestQorMessages::messagePlacement()
     QCOMPARE(active.frameGeometry().size(), activeSize);
 
     QString shownOver;
-    auto answer = QorTest::clickWhenModal(QStringLiteral("OK"),
-                                          [&](QWidget *) { shownOver = coveredWindow(); });
+    auto answer = QorTest::clickWhenModal(
+        QStringLiteral("OK"), [&](QWidget *) { shownOver = coveredWindow(); });
     QorShowMessage(QStringLiteral("Saved"), 0, QString());
     QVERIFY(answer->done);
     QCOMPARE(shownOver, covered);
@@ -276,7 +276,33 @@ void TestQorMessages::messageKinds()
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownMessage, QStringLiteral("Disk full"));
     QCOMPARE(top, messageTop);
-    QCOMPARE(buttons, strings({"OK"}));
+    QCOMPARE(buttons, strings({ "OK" }));
+}
+
+// Over a window narrower than the dialog the dialog is narrowed first; the message wraps to the new
+// width and the dialog still grows to hold all of it above the buttons.
+void TestQorMessages::longMessageFitsNarrowWindow()
+{
+    QWidget window;
+    window.resize(400, 500);
+    showActive(window);
+    QStringList words;
+    for (int i = 0; i < 120; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    QRect message;
+    QRect panel;
+    int width = 0;
+    auto answer = QorTest::clickWhenModal(QStringLiteral("OK"), [&](QWidget *modal) {
+        message = modal->findChild<QLabel *>(QStringLiteral("MessageLbl"))->geometry();
+        panel = modal->findChild<QWidget *>(QStringLiteral("BottomPnl"))->geometry();
+        width = modal->width();
+    });
+    QorShowMessage(words.join(QLatin1Char(' ')), 1, QStringLiteral("Long"));
+    QVERIFY(answer->done);
+    QVERIFY(width < 400);
+    QVERIFY(message.height() > 60);
+    QVERIFY(message.x() + message.width() <= width - RIGHT_OFFSET);
+    QVERIFY(message.y() + message.height() <= panel.top());
 }
 
 void TestQorMessages::messageWithoutAnyWindowIsStillShown()
@@ -345,7 +371,7 @@ void TestQorMessages::setcbChoosesEntry()
     QFETCH(int, index);
     QFETCH(int, count);
     QComboBox combo;
-    combo.addItems(strings({"Apple", "Pear", "Plum"}));
+    combo.addItems(strings({ "Apple", "Pear", "Plum" }));
     combo.setCurrentIndex(0);
     setcb(&combo, aid, autoadd);
     QCOMPARE(combo.currentIndex(), index);

@@ -22,11 +22,11 @@
 namespace QorTest {
 
 struct ModalAnswer {
-    bool done = false;     // the action ran
+    bool done = false; // the action ran
     bool timedOut = false; // no ready modal widget turned up
     bool cancelled = false; // set by the test: stop waiting
-    QString modalClass;    // class of the widget that was answered
-    QString modalName;     // its object name
+    QString modalClass; // class of the widget that was answered
+    QString modalName; // its object name
 };
 using ModalAnswerPtr = std::shared_ptr<ModalAnswer>;
 using ModalTest = std::function<bool(QWidget *)>;
@@ -35,8 +35,8 @@ using ModalAction = std::function<void(QWidget *)>;
 constexpr int DefaultModalTimeoutMs = 20000;
 
 // Acts once on the first active modal widget for which `ready` holds.
-inline ModalAnswerPtr whenModal(ModalTest ready, ModalAction act,
-                                int timeoutMs = DefaultModalTimeoutMs)
+inline ModalAnswerPtr whenModal(
+    ModalTest ready, ModalAction act, int timeoutMs = DefaultModalTimeoutMs)
 {
     auto state = std::make_shared<ModalAnswer>();
     auto *poll = new QTimer(qApp);
@@ -85,37 +85,37 @@ inline QAbstractButton *modalButton(QWidget *modal, const QString &buttonName)
 
 // Clicks the named button of the first modal widget that has one; `before` runs first, for
 // looking at the dialog or filling it in.
-inline ModalAnswerPtr clickWhenModal(const QString &buttonName, ModalAction before = {},
-                                     int timeoutMs = DefaultModalTimeoutMs)
+inline ModalAnswerPtr clickWhenModal(
+    const QString &buttonName, ModalAction before = {}, int timeoutMs = DefaultModalTimeoutMs)
 {
     return whenModal(
         [buttonName](QWidget *modal) { return modalButton(modal, buttonName) != nullptr; },
-                     [buttonName, before](QWidget *modal) {
-                         if (before)
-                             before(modal);
-                         QTest::mouseClick(modalButton(modal, buttonName), Qt::LeftButton);
-                     },
-                     timeoutMs);
+        [buttonName, before](QWidget *modal) {
+            if (before)
+                before(modal);
+            QTest::mouseClick(modalButton(modal, buttonName), Qt::LeftButton);
+        },
+        timeoutMs);
 }
 
 // Presses a key on the focused control of the first ready modal widget (on the widget itself
 // when nothing in it has the focus).
-inline ModalAnswerPtr pressKeyWhenModal(Qt::Key key, ModalTest ready, ModalAction before = {},
-                                        int timeoutMs = DefaultModalTimeoutMs)
+inline ModalAnswerPtr pressKeyWhenModal(
+    Qt::Key key, ModalTest ready, ModalAction before = {}, int timeoutMs = DefaultModalTimeoutMs)
 {
-    return whenModal(ready,
-                     [key, before](QWidget *modal) {
-                         if (before)
-                             before(modal);
-                         QWidget *focus = modal->focusWidget();
-                         QTest::keyClick(focus ? focus : modal, key);
-                     },
-                     timeoutMs);
+    return whenModal(
+        ready,
+        [key, before](QWidget *modal) {
+            if (before)
+                before(modal);
+            QWidget *focus = modal->focusWidget();
+            QTest::keyClick(focus ? focus : modal, key);
+        },
+        timeoutMs);
 }
 
 // A ready test: the modal widget is of class T (or derived from it).
-template <class T>
-ModalTest isModal()
+template <class T> ModalTest isModal()
 {
     return [](QWidget *modal) { return qobject_cast<T *>(modal) != nullptr; };
 }
