@@ -45,13 +45,6 @@ void addprograms(const QString &folder, const QString &mask, const QString &filt
     }
 }
 
-// Switching a view's own sorting off also makes its header deaf to clicks; the list sort does
-// that, and the next click must sort again.
-void keepheaderclickable(QTreeWidget *lv)
-{
-    lv->header()->setSectionsClickable(true);
-}
-
 } // namespace
 
 TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
@@ -66,8 +59,9 @@ TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
     ui->Autolab->setFont(bold);
     ui->Serverlv->setColumnWidth(0, 220);
     ui->Locallv->setColumnWidth(0, 220);
-    keepheaderclickable(ui->Serverlv);
-    keepheaderclickable(ui->Locallv);
+    // The lists sort themselves on a column click, not through the view's own sorting.
+    ui->Serverlv->header()->setSectionsClickable(true);
+    ui->Locallv->header()->setSectionsClickable(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -292,13 +286,11 @@ void TInstallfm::InvertLnkClick()
 void TInstallfm::ServerlvColumnClick(int column)
 {
     QorLib::QorLVSort(ui->Serverlv, ui->Serverlv, column, SortDir1, false, false, 0);
-    keepheaderclickable(ui->Serverlv);
 }
 
 void TInstallfm::LocallvColumnClick(int column)
 {
     QorLib::QorLVSort(ui->Locallv, ui->Locallv, column, SortDir2, false, false, 0);
-    keepheaderclickable(ui->Locallv);
 }
 
 void TInstallfm::ClosebtnClick()

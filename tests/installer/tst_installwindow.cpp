@@ -86,6 +86,7 @@ private Q_SLOTS:
     void sortingTwiceReverses();
     void unattendedMissingServerFolderStaysOpen();
     void unattendedRefusedNameWarnsAndCloses();
+    void controlsFollowWindowSizeAndPlacementIsSaved();
 
 private:
     TInstallfm *openwindow(const QStringList &extra = {});
@@ -395,6 +396,25 @@ void TestInstallWindow::unattendedRefusedNameWarnsAndCloses()
     QCOMPARE(control<QLabel>("Autolab")->text(), QStringLiteral("../evil.exe"));
     QCOMPARE(allnames(local()), QStringList());
     QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitRefused));
+}
+
+void TestInstallWindow::controlsFollowWindowSizeAndPlacementIsSaved()
+{
+    openwindow();
+    QVERIFY(QTest::qWaitForWindowActive(pWindow.get()));
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    const QRect before = serverlv->geometry();
+    pWindow->resize(pWindow->width() * 2, pWindow->height());
+    QTRY_VERIFY(serverlv->width() > before.width() * 3 / 2);
+    QCOMPARE(serverlv->height(), before.height());
+    pWindow->close();
+    const QStringList saved = QDir(pHome.path() + QStringLiteral("/Documents/Corvane"))
+                                  .entryList({QStringLiteral("*defaults.ini")});
+    QCOMPARE(saved.size(), 1);
+    const QByteArray settings = readfile(pHome.path() + QStringLiteral("/Documents/Corvane/")
+                                         + saved.constFirst());
+    QVERIFY2(settings.contains("[Installfm]") && settings.contains("LastWidth="),
+             settings.constData());
 }
 
 QTEST_MAIN(TestInstallWindow)
