@@ -119,12 +119,15 @@ void TBlockFrm::TimerTimer()
     if (!pSubForm)
         return;
     int result = mrCancel;
+    // Closing the covered window while the dialog is open frees the overlay with it.
+    const QPointer<TBlockFrm> alive(this);
     try {
         result = showSubForm();
     } catch (...) {
         result = mrCancel;
     }
-    done(result);
+    if (alive)
+        done(result);
 }
 
 int TBlockFrm::showSubForm()

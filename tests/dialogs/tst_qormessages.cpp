@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void longMessageFitsNarrowWindow();
     void messageWithoutAnyWindowIsStillShown();
     void showBlockingDialogNeedsCallerAndSubForm();
+    void coveredWindowFreedWhileMessageOpen();
     void libraryMessagesReachTheDialog();
     void setcbChoosesEntry_data();
     void setcbChoosesEntry();
@@ -327,6 +329,22 @@ void TestQorMessages::showBlockingDialogNeedsCallerAndSubForm()
     QCOMPARE(ShowBlockingDialog(&window, nullptr), 0);
     QVERIFY(!dialog.isVisible());
     QVERIFY(!window.findChild<TBlockFrm *>());
+}
+
+// A window freed by a timer while its message is open takes the overlay with it; the message still
+// ends normally.
+void TestQorMessages::coveredWindowFreedWhileMessageOpen()
+{
+    QPointer<QWidget> window = new QWidget;
+    window->resize(628, 462);
+    showActive(*window);
+    auto answer = QorTest::whenModal(QorTest::isModal<TQorDialogFrm>(), [&](QWidget *modal) {
+        delete window.data();
+        QTest::mouseClick(QorTest::modalButton(modal, QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QorShowMessage(QStringLiteral("Closing"), 0, QString());
+    QVERIFY(answer->done);
+    QVERIFY(window.isNull());
 }
 
 void TestQorMessages::libraryMessagesReachTheDialog()
