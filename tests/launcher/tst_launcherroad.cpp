@@ -1,0 +1,255 @@
+// The road of one launch with the real installer: local copies brought up to date from the
+// programs folder, the redirection file kept in step, and the main program started.
+
+#include "launcherfixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace LauncherTest;
+
+namespace {
+
+const QDateTime ServerTime(QDate(2026, 3, 2), QTime(9, 30));
+
+enum LocalState { Missing, Older, Equal, Newer };
+
+QList<UserEntry> users()
+{
+    return {
+        {QStringLiteral("anna"), QStringLiteral("s3cret")},
+        {QStringLiteral("tess"), QStringLiteral("t"), QStringLiteral("1")},
+    };
+}
+
+QString withoutDelimiter(QString folder)
+{
+    folder.chop(1);
+    return folder;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The users file, the installer in the local folder and the settings naming both folders.
+void prepare(const Machine &machine, const QString &local, const QString &dataFolder = QString())
+{
+    machine.writeUsers(users());
+    machine.writeSettings(withoutDelimiter(machine.programs()), dataFolder);
+    QVERIFY(Machine::copyProgram(installerProgram(), local + QStringLiteral("KelmoraInstaller")));
+    qputenv("KELMORA_STANDIN_OUT", QFile::encodeName(machine.path(QStringLiteral("runs.txt"))));
+}
+
+std::unique_ptr<TKelmoraStartfm> loginAs(const Machine &machine, const QString &user,
+                                         const QString &password, const QStringList &params,
+                                         const QString &local = QString())
+{
+    auto window = openLauncher(machine, params, local);
+    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(user);
+    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(password);
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
+    return window;
+}
+
+QString logText(const TKelmoraStartfm &window)
+{
+    return window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+}
+
+} // namespace
+
+class TestLauncherRoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void localCopiesBroughtUpToDate_data();
+    void localCopiesBroughtUpToDate();
+    void testBuildsOnlyForTestUsers_data();
+    void testBuildsOnlyForTestUsers();
+    void redirectionFileKeptInStep_data();
+    void redirectionFileKeptInStep();
+    void theRoadOfOneLaunch();
+};
+
+void TestLauncherRoad::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY2(QFileInfo(installerProgram()).isExecutable(),
+             "KELMORA_INSTALLER names the built installer");
+    QVERIFY2(QFileInfo(standinProgram()).isExecutable(), "KELMORA_STANDIN names the stand-in");
+}
+
+void TestLauncherRoad::localCopiesBroughtUpToDate_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("localState");
+    QTest::addColumn<bool>("installed");
+
+    QTest::newRow("main program missing") << "Kelmora.exe" << int(Missing) << true;
+    QTest::newRow("main program older") << "Kelmora.exe" << int(Older) << true;
+    QTest::newRow("main program as old") << "Kelmora.exe" << int(Equal) << false;
+    QTest::newRow("main program newer") << "Kelmora.exe" << int(Newer) << false;
+    QTest::newRow("library missing") << "dbxmys.dll" << int(Missing) << true;
+    QTest::newRow("library older") << "libmysql.dll" << int(Older) << true;
+    QTest::newRow("library as old") << "libmysql.dll" << int(Equal) << false;
+}
+
+void TestLauncherRoad::localCopiesBroughtUpToDate()
+{
+    QFETCH(QString, file);
+    QFETCH(int, localState);
+    QFETCH(bool, installed);
+    Machine machine;
+    prepare(machine, machine.local());
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "server main",
+                               ServerTime));
+    if (file != QStringLiteral("Kelmora.exe"))
+        QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "local main",
+                                   ServerTime));
+    const QString server = machine.programs() + file;
+    const QString local = machine.local() + file;
+    QVERIFY(Machine::writeFile(server, "server copy of " + file.toUtf8(), ServerTime));
+    const int offsets[] = {0, -3600, 0, 3600};
+    if (localState != Missing)
+        QVERIFY(Machine::writeFile(local, "local copy", ServerTime.addSecs(offsets[localState])));
+
+    auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("DEBUG")});
+
+    QVERIFY(shown(*window, "Launchpnl"));
+    QCOMPARE(contentOf(local), installed ? contentOf(server) : QByteArray("local copy"));
+    // The copy replaced by an install is kept as the newest backup.
+    const bool backedUp = installed && localState != Missing;
+    QCOMPARE(contentOf(local + QStringLiteral(".X01")),
+             backedUp ? QByteArray("local copy") : QByteArray("<missing>"));
+    QCOMPARE(logText(*window).contains(QStringLiteral("Downloading ") + file), installed);
+    QCOMPARE(textOf(*window, "Statuslab"), QString());
+}
+
+void TestLauncherRoad::testBuildsOnlyForTestUsers_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("testUser");
+
+    QTest::newRow("test user") << "tess" << "t" << true;
+    QTest::newRow("plain user") << "anna" << "s3cret" << false;
+}
+
+void TestLauncherRoad::testBuildsOnlyForTestUsers()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, testUser);
+    Machine machine;
+    prepare(machine, machine.local());
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora-new.exe"), "new",
+                               ServerTime));
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora-test.exe"), "test",
+                               ServerTime.addSecs(60)));
+
+    auto window = loginAs(machine, user, password, {QStringLiteral("DEBUG")});
+
+    for (const char *name : {"Kelmora-new.exe", "Kelmora-test.exe"})
+        QCOMPARE(QFileInfo::exists(machine.local() + QString::fromLatin1(name)), testUser);
+    QCOMPARE(shown(*window, "Newbtn"), testUser);
+    QCOMPARE(window->Testprog,
+             testUser ? machine.programs() + QStringLiteral("Kelmora-test.exe") : QString());
+}
+
+void TestLauncherRoad::redirectionFileKeptInStep_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file; %D: the files folder
+    QTest::addColumn<bool>("dataFolderSet");
+    QTest::addColumn<bool>("rewritten");
+
+    QTest::newRow("no redirection file yet") << QByteArray("<none>") << true << true;
+    QTest::newRow("another folder named") << QByteArray("/old/shared\r\nForward=x\r\n") << true
+                                          << true;
+    QTest::newRow("same folder in other letter case") << QByteArray("%U\r\nForward=x\r\n")
+                                                      << true << false;
+    QTest::newRow("no files folder set") << QByteArray("/old/shared\r\n") << false << false;
+}
+
+void TestLauncherRoad::redirectionFileKeptInStep()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, dataFolderSet);
+    QFETCH(bool, rewritten);
+    Machine machine;
+    const QString data = withoutDelimiter(machine.makeFolder(QStringLiteral("shared data")));
+    prepare(machine, machine.local(), dataFolderSet ? data : QString());
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    const QString redirection = machine.makeFolder(QStringLiteral("local/files"))
+                                + QStringLiteral("filesdir.txt");
+    if (before != "<none>") {
+        before.replace("%U", QFile::encodeName(data.toUpper()));
+        QVERIFY(Machine::writeFile(redirection, before));
+    }
+
+    auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("DEBUG")});
+
+    QCOMPARE(logText(*window).contains(QStringLiteral("Download filesdir")), rewritten);
+    const QByteArray after = contentOf(redirection);
+    if (!rewritten) {
+        QCOMPARE(after, before == "<none>" ? QByteArray("<missing>") : before);
+        return;
+    }
+    const QList<QByteArray> lines = after.split('\n');
+    QCOMPARE(lines.first().trimmed(), QFile::encodeName(data));
+    if (before.contains("Forward=x"))
+        QVERIFY(after.contains("Forward=x"));
+}
+
+void TestLauncherRoad::theRoadOfOneLaunch()
+{
+    Machine machine;
+    const QString local = machine.makeFolder(QStringLiteral("my local copies"));
+    machine.makeFolder(QStringLiteral("my local copies/files"));
+    const QString data = withoutDelimiter(machine.makeFolder(QStringLiteral("shared data")));
+    prepare(machine, local, data);
+    QVERIFY(Machine::copyProgram(standinProgram(), machine.programs() + QStringLiteral("Kelmora.exe"),
+                                 ServerTime));
+    for (const char *library : {"dbxmys.dll", "libmysql.dll"})
+        QVERIFY(Machine::writeFile(machine.programs() + QString::fromLatin1(library), library,
+                                   ServerTime));
+    QVERIFY(Machine::writeFile(local + QStringLiteral("libmysql.dll"), "old",
+                               ServerTime.addDays(-30)));
+
+    auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("Mode=day one")}, local);
+
+    for (const char *name : {"Kelmora.exe", "dbxmys.dll", "libmysql.dll"}) {
+        const QString file = QString::fromLatin1(name);
+        QCOMPARE(contentOf(local + file), contentOf(machine.programs() + file));
+    }
+    QCOMPARE(contentOf(local + QStringLiteral("libmysql.dll.X01")), QByteArray("old"));
+    QCOMPARE(contentOf(local + QStringLiteral("files/filesdir.txt")).split('\n').first().trimmed(),
+             QFile::encodeName(data));
+
+    QTRY_COMPARE(recordedStarts(machine.path(QStringLiteral("runs.txt"))).size(), 1);
+    const QJsonArray start = recordedStarts(machine.path(QStringLiteral("runs.txt"))).first();
+    QJsonArray expected{local + QStringLiteral("Kelmora.exe")};
+    for (const QString &word : words({"Mode=day one", "User=anna", "Password=s3cret"}))
+        expected.append(word);
+    QCOMPARE(start, expected);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+}
+
+QTEST_MAIN(TestLauncherRoad)
+#include "tst_launcherroad.moc"
