@@ -18,7 +18,11 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     }
     const QString stored = users.ReadString(user, QStringLiteral("Password"), QString());
-    if (QorLib::decrypt(stored) != ui->Passworded->text()) {
+    // A scramble key that cannot key the cipher unscrambles everything to the empty text: that
+    // must not let an empty password in.
+    bool keyUsable = false;
+    const QString expected = QorLib::decrypt(stored, &keyUsable);
+    if (!keyUsable || expected != ui->Passworded->text()) {
         ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
         return;
     }

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void aFailedAttemptThenAGoodOne();
     void enterInThePasswordBoxLogsIn();
     void usersFileRemovedAfterTheStartRefusesEveryone();
+    void unusableSiteKeyRefusesEveryStoredPassword();
 };
 
 void TestLauncherLogin::initTestCase()
@@ -144,6 +145,19 @@ void TestLauncherLogin::usersFileRemovedAfterTheStartRefusesEveryone()
     clickLogin(*window);
     QCOMPARE(textOf(*window, "Startlab"), Refused);
     QVERIFY(!shown(*window, "Launchpnl"));
+}
+
+void TestLauncherLogin::unusableSiteKeyRefusesEveryStoredPassword()
+{
+    Machine machine;
+    auto window = openAtLogin(machine);
+    // This key cannot build a cipher table, so every stored value would unscramble to nothing.
+    QVERIFY(Machine::writeFile(machine.allusers() + QStringLiteral("Kelmora.ini"),
+                               "[Security]\r\nScrambleKey=mvrznavjoiyptnrcc\r\n"));
+    typeLogin(*window, QStringLiteral("anna"), QString());
+    clickLogin(*window);
+    QCOMPARE(textOf(*window, "Startlab"), Refused);
+    QVERIFY(shown(*window, "Loginpnl"));
 }
 
 QTEST_MAIN(TestLauncherLogin)
