@@ -40,6 +40,12 @@ public:
         pOtherUser = true;
         return *this;
     }
+    // Programs in `folder` come first on the search path.
+    TInstallerRun &withprograms(const QString &folder)
+    {
+        pPrograms = folder;
+        return *this;
+    }
 
     void start()
     {
@@ -47,6 +53,8 @@ public:
         env.insert(QStringLiteral("HOME"), pHome);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/config"));
         env.insert(QStringLiteral("ALLUSERSPROFILE"), pHome);
+        if (!pPrograms.isEmpty())
+            env.insert(QStringLiteral("PATH"), pPrograms + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         pPort = pAnswer ? VncKeys::freeport() : 0;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                    pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
@@ -99,6 +107,7 @@ private:
     QStringList pWords;
     bool pAnswer = false;
     bool pOtherUser = false;
+    QString pPrograms;
     quint16 pPort = 0;
     QProcess pProcess;
 };
@@ -126,6 +135,8 @@ private Q_SLOTS:
     void redirectionJob_data();
     void redirectionJob();
     void concurrentInstallsRotateConsistently();
+    void elevationAskedOnlyForProtectedFolder_data();
+    void elevationAskedOnlyForProtectedFolder();
 
 private:
     QStringList installwords(const QString &name) const
@@ -319,6 +330,62 @@ void TestInstallerProcess::concurrentInstallsRotateConsistently()
     QVERIFY(readfile(local() + name) == build);
     QVERIFY(readfile(local() + name + QStringLiteral(".X01")) == build);
     QCOMPARE(readfile(local() + name + QStringLiteral(".X02")), QByteArray("old"));
+}
+
+void TestInstallerProcess::elevationAskedOnlyForProtectedFolder_data()
+{
+    QTest::addColumn<bool>("readOnlyLocal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("writable folder: runs as it is") << false << 0;
+    QTest::newRow("protected folder: asks, is refused, goes on") << true << 1;
+}
+
+// A stand-in for pkexec notes the command it was given and refuses, as a user declining would.
+void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
+{
+    QFETCH(bool, readOnlyLocal);
+    QFETCH(int, exitCode);
+    const QString bin = pDir->filePath(QStringLiteral("bin"));
+    const QString notes = pDir->filePath(QStringLiteral("notes"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(notes));
+    const QString log = notes + QStringLiteral("/pkexec.log");
+    QVERIFY(writefile(bin + QStringLiteral("/pkexec"),
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
+    const QString name = QStringLiteral("Kelmora.exe");
+    QVERIFY(writeprogram(server() + name, "new build"));
+    QVERIFY(writefile(local() + name, "current"));
+    const QStringList words = installwords(name);
+
+    TInstallerRun run = installer(words);
+    run.answeringmessages().withprograms(bin);
+    for (const QString &path : {pDir->path(), server(), local(), bin,
+                                pDir->filePath(QStringLiteral("home"))})
+        QVERIFY(makereadable(path));
+    QVERIFY(QFile::setPermissions(notes, QFileDevice::Permissions(0x7777)));
+    QVERIFY(makereadable(bin + QStringLiteral("/pkexec")));
+    if (readOnlyLocal) {
+        if (QorLib::Platform::isElevated())
+            run.asotheruser();
+        QVERIFY(QFile::setPermissions(local(), QFile::ReadOwner | QFile::ExeOwner
+                                                   | QFile::ReadOther | QFile::ExeOther));
+    }
+    const TRunResult result = run.run();
+    QVERIFY(makereadable(local()));
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, exitCode);
+    if (!readOnlyLocal) {
+        QVERIFY(!QFileInfo::exists(log));
+        QCOMPARE(readfile(local() + name), QByteArray("new build"));
+        return;
+    }
+    const QStringList asked = QString::fromLocal8Bit(readfile(log)).split(QLatin1Char('\n'),
+                                                                          Qt::SkipEmptyParts);
+    QVERIFY2(asked.size() >= 5, qPrintable(asked.join(QLatin1Char(' '))));
+    QCOMPARE(QFileInfo(asked.constFirst()).fileName(), QStringLiteral("env"));
+    QVERIFY(asked.contains(QStringLiteral("ALLUSERSPROFILE=") + pDir->filePath(QStringLiteral("home"))));
+    QCOMPARE(asked.mid(asked.size() - 3), words);
+    QCOMPARE(QFileInfo(asked.at(asked.size() - 4)).fileName(), QStringLiteral("KelmoraInstaller"));
+    QCOMPARE(readfile(local() + name), QByteArray("current"));
 }
 
 QTEST_GUILESS_MAIN(TestInstallerProcess)
