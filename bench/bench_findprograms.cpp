@@ -20,10 +20,10 @@ constexpr int Rounds = 5;
 
 bool makeprograms(const QString &folder)
 {
-    const char *extensions[] = {".exe", ".dll", ".ocx"};
+    const char *extensions[] = { ".exe", ".dll", ".ocx" };
     for (int i = 0; i < Programs; ++i) {
         QFile file(folder + QStringLiteral("/prog%1").arg(i, 5, 10, QLatin1Char('0'))
-                   + QLatin1String(extensions[i % 3]));
+            + QLatin1String(extensions[i % 3]));
         if (!file.open(QIODevice::WriteOnly))
             return false;
     }
@@ -55,8 +55,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot write the programs in %s\n", qPrintable(server));
         return 1;
     }
-    TInstallfm window({QStringLiteral("SERVER=") + server,
-                       QStringLiteral("LOCAL=") + work.filePath(QStringLiteral("local"))});
+    TInstallfm window({ QStringLiteral("SERVER=") + server,
+        QStringLiteral("LOCAL=") + work.filePath(QStringLiteral("local")) });
     auto *serverlv = window.findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
 
     QList<double> fills, listings;

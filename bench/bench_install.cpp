@@ -22,7 +22,8 @@ QString installerpath()
     const QString given = qEnvironmentVariable("KELMORA_INSTALLER");
     if (!given.isEmpty())
         return given;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../installer/KelmoraInstaller");
+    return QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../installer/KelmoraInstaller");
 }
 
 bool writesized(const QString &path, qint64 size)
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
     const QString server = work.filePath(QStringLiteral("server"));
     const QString local = work.filePath(QStringLiteral("local"));
     const QString plain = work.filePath(QStringLiteral("plain"));
-    for (const QString &folder : {server, local, plain, work.filePath(QStringLiteral("home"))})
+    for (const QString &folder : { server, local, plain, work.filePath(QStringLiteral("home")) })
         QDir().mkpath(folder);
     if (!writesized(server + QStringLiteral("/Kelmora.exe"), BigSize)
         || !writesized(server + QStringLiteral("/tiny.dll"), 1)) {
@@ -84,18 +85,19 @@ int main(int argc, char *argv[])
     const QString installer = installerpath();
     const auto install = [&](const QString &name) {
         return timed(installer,
-                     {QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + server,
-                      QStringLiteral("LOCAL=") + local},
-                     env);
+            { QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + server,
+                QStringLiteral("LOCAL=") + local },
+            env);
     };
 
     QList<double> copies, installs, starts;
-    timed(QStringLiteral("cp"), {server + QStringLiteral("/Kelmora.exe"), plain}, env); // warm cache
+    timed(QStringLiteral("cp"), { server + QStringLiteral("/Kelmora.exe"), plain },
+        env); // warm cache
     for (int round = 0; round < Rounds; ++round) {
         copies.append(timed(QStringLiteral("cp"),
-                            {QStringLiteral("--preserve=timestamps,mode"),
-                             server + QStringLiteral("/Kelmora.exe"), plain + QStringLiteral("/Kelmora.exe")},
-                            env));
+            { QStringLiteral("--preserve=timestamps,mode"), server + QStringLiteral("/Kelmora.exe"),
+                plain + QStringLiteral("/Kelmora.exe") },
+            env));
         installs.append(install(QStringLiteral("Kelmora.exe")));
         starts.append(install(QStringLiteral("tiny.dll")));
     }
@@ -111,6 +113,6 @@ int main(int argc, char *argv[])
     std::printf("  KelmoraInstaller          %9.1f ms   ratio %.2f\n", whole, whole / copy);
     std::printf("  of which start and wait   %9.1f ms (1-byte install)\n", start);
     std::printf("  copy part                 %9.1f ms   ratio %.2f\n", whole - start,
-                (whole - start) / copy);
+        (whole - start) / copy);
     return 0;
 }

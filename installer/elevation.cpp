@@ -30,7 +30,7 @@ TEnvironmentPairs currentvariables()
     for (const QString &name : passedvariables()) {
         const QString value = QorLib::Platform::environmentVariable(name);
         if (!value.isEmpty())
-            pairs.append({name, value});
+            pairs.append({ name, value });
     }
     return pairs;
 }
@@ -39,20 +39,19 @@ TEnvironmentPairs currentvariables()
 
 QStringList passedvariables()
 {
-    return {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"),
-            QStringLiteral("ALLUSERSPROFILE")};
+    return { QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"),
+        QStringLiteral("ALLUSERSPROFILE") };
 }
 
 std::optional<TCommand> elevationcommand(const QStringList &words, const QString &ownPath,
-                                         bool folderWritable, bool elevated,
-                                         const TEnvironmentPairs &environment)
+    bool folderWritable, bool elevated, const TEnvironmentPairs &environment)
 {
     if (elevated || folderWritable)
         return std::nullopt;
     // env would take a program path holding "=" for one more variable.
     if (ownPath.isEmpty() || ownPath.contains(QLatin1Char('=')))
         return std::nullopt;
-    TCommand command{Elevator, {EnvProgram}};
+    TCommand command { Elevator, { EnvProgram } };
     for (const auto &[name, value] : environment)
         command.arguments.append(name + QLatin1Char('=') + value);
     command.arguments.append(ownPath);
@@ -60,12 +59,11 @@ std::optional<TCommand> elevationcommand(const QStringList &words, const QString
     return command;
 }
 
-std::optional<int> runelevatedifneeded(const QStringList &words, const QString &ownPath,
-                                       const QString &targetFolder)
+std::optional<int> runelevatedifneeded(
+    const QStringList &words, const QString &ownPath, const QString &targetFolder)
 {
-    const auto command =
-        elevationcommand(words, ownPath, !folderneedsrights(targetFolder),
-                         QorLib::Platform::isElevated(), currentvariables());
+    const auto command = elevationcommand(words, ownPath, !folderneedsrights(targetFolder),
+        QorLib::Platform::isElevated(), currentvariables());
     if (!command)
         return std::nullopt;
     const QString elevator = QStandardPaths::findExecutable(command->program);

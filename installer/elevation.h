@@ -25,13 +25,12 @@ QStringList passedvariables();
 // The command that re-runs `ownPath` with `words` elevated, or nothing when this run can go on
 // as it is. `environment` holds the passed variables that are set, in order.
 std::optional<TCommand> elevationcommand(const QStringList &words, const QString &ownPath,
-                                         bool folderWritable, bool elevated,
-                                         const TEnvironmentPairs &environment);
+    bool folderWritable, bool elevated, const TEnvironmentPairs &environment);
 
 // Decides for this process and, when needed, runs the elevated copy and waits for it. Returns its
 // exit code, or nothing when this process should go on by itself (no need, no helper, or the
 // user refused).
-std::optional<int> runelevatedifneeded(const QStringList &words, const QString &ownPath,
-                                       const QString &targetFolder);
+std::optional<int> runelevatedifneeded(
+    const QStringList &words, const QString &ownPath, const QString &targetFolder);
 
 } // namespace Kelmora

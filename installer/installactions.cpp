@@ -76,8 +76,8 @@ void TInstallfm::InstallbtnClick()
         Timer1Timer();
 }
 
-bool TInstallfm::installprog(const QString &aServer, const QString &aLocal, const QString &aName,
-                             QString &aMessage)
+bool TInstallfm::installprog(
+    const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage)
 {
     return installprogram(aServer, aLocal, aName, aMessage);
 }

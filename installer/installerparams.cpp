@@ -16,8 +16,8 @@ const QString RedirectionFileName = QStringLiteral("filesdir.txt");
 
 QString lastpathpart(const QString &fileName)
 {
-    const qsizetype cut = std::max(fileName.lastIndexOf(QLatin1Char('/')),
-                                   fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     return fileName.mid(cut + 1);
 }
 
@@ -35,8 +35,8 @@ QString serverfolderfrom(const QStringList &words)
     const QString server = paramvalue(words, QStringLiteral("SERVER"));
     if (!server.isEmpty())
         return server;
-    const QorLib::TQorIniFile settings(QorLib::ProgramDataPath()
-                                       + QStringLiteral("KelmoraStart.ini"));
+    const QorLib::TQorIniFile settings(
+        QorLib::ProgramDataPath() + QStringLiteral("KelmoraStart.ini"));
     return QorLib::addtrailing(
         settings.ReadString(QStringLiteral("Config"), QStringLiteral("Folder"), QString()));
 }

@@ -9,8 +9,8 @@ namespace Kelmora {
 
 enum TInstallerExit : int {
     ExitDone = 0,
-    ExitFailed = 1,        // a copy or a write failed
-    ExitRefused = 2,       // a file name the installer does not accept
+    ExitFailed = 1, // a copy or a write failed
+    ExitRefused = 2, // a file name the installer does not accept
     ExitFolderMissing = 3, // the server folder, or the folder to redirect to, does not exist
 };
 

@@ -31,8 +31,8 @@ constexpr int AutolabPixelHeight = 15;
 
 // The server programs that `mask` finds in `folder`, as list entries, when their upper-case name
 // holds the upper-case filter.
-void addprograms(const QString &folder, const QString &mask, const QString &filter,
-                 bool checkable, QList<QTreeWidgetItem *> &entries)
+void addprograms(const QString &folder, const QString &mask, const QString &filter, bool checkable,
+    QList<QTreeWidgetItem *> &entries)
 {
     QStringList names;
     QStringList times;
@@ -41,14 +41,16 @@ void addprograms(const QString &folder, const QString &mask, const QString &filt
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (!filter.isEmpty() && !QorLib::upcase(names.at(i)).contains(upperFilter))
             continue;
-        entries.append(newlistentry(QStringList{names.at(i), times.value(i)}, checkable));
+        entries.append(newlistentry(QStringList { names.at(i), times.value(i) }, checkable));
     }
 }
 
 } // namespace
 
 TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TInstallfm>()), pParams(params)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TInstallfm>())
+    , pParams(params)
 {
     // Settings sections and language files know the window by this name.
     setObjectName(QStringLiteral("Installfm"));
@@ -82,9 +84,9 @@ void TInstallfm::connectcontrols()
     connect(ui->Installbtn, &QPushButton::clicked, this, &TInstallfm::InstallbtnClick);
     connect(ui->Closebtn, &QPushButton::clicked, this, &TInstallfm::ClosebtnClick);
     connect(ui->Serverlv->header(), &QHeaderView::sectionClicked, this,
-            &TInstallfm::ServerlvColumnClick);
-    connect(ui->Locallv->header(), &QHeaderView::sectionClicked, this,
-            &TInstallfm::LocallvColumnClick);
+        &TInstallfm::ServerlvColumnClick);
+    connect(
+        ui->Locallv->header(), &QHeaderView::sectionClicked, this, &TInstallfm::LocallvColumnClick);
     ui->FilterEd->installEventFilter(this);
 }
 
@@ -179,9 +181,9 @@ bool TInstallfm::writefilesdir()
     const QString name = paramvalue(pParams, QStringLiteral("FILESDIRNAME"));
     if (name.isEmpty() || !isredirectionfile(name)) {
         pExitCode = ExitRefused;
-        finishjob(name.isEmpty() ? QString()
-                                 : QStringLiteral("Not a redirection file: \"") + name
-                                       + QLatin1Char('"'));
+        finishjob(name.isEmpty()
+                ? QString()
+                : QStringLiteral("Not a redirection file: \"") + name + QLatin1Char('"'));
         return true;
     }
     QStringList lines;
@@ -230,7 +232,7 @@ void TInstallfm::Timer1Timer()
         ui->Autolab->setText(Autoexename);
         ui->Autolab->show();
         QorLib::clearlistview(ui->Locallv);
-        QTreeWidgetItem *entry = newlistentry(QStringList{Autoexename}, false);
+        QTreeWidgetItem *entry = newlistentry(QStringList { Autoexename }, false);
         ui->Locallv->addTopLevelItem(entry);
         ui->Locallv->setCurrentItem(entry);
         entry->setSelected(true);
@@ -251,7 +253,7 @@ void TInstallfm::FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QS
     if (unattended()) {
         addprograms(folder, Autoexename, QString(), checkable, entries);
     } else {
-        for (const auto *mask : {"*.exe", "*.ocx", "*.dll"})
+        for (const auto *mask : { "*.exe", "*.ocx", "*.dll" })
             addprograms(folder, QLatin1String(mask), aFilter, checkable, entries);
     }
     QorLib::TUpdateBracket bracket(aLV);
@@ -260,8 +262,8 @@ void TInstallfm::FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QS
 
 void TInstallfm::FilterEdKeyUp()
 {
-    FindPrograms(QorLib::addtrailing(serverfolder()), ui->Serverlv,
-                 QorLib::trimmed(ui->FilterEd->text()));
+    FindPrograms(
+        QorLib::addtrailing(serverfolder()), ui->Serverlv, QorLib::trimmed(ui->FilterEd->text()));
 }
 
 void TInstallfm::RefreshLnkClick()

@@ -25,8 +25,8 @@ class TInstallfm : public QWidget
 
 public:
     // `params` are the command-line words the window works from.
-    explicit TInstallfm(const QStringList &params = QorLib::runtimeparameters(),
-                        QWidget *parent = nullptr);
+    explicit TInstallfm(
+        const QStringList &params = QorLib::runtimeparameters(), QWidget *parent = nullptr);
     ~TInstallfm() override;
 
     // How an unattended job ended (TInstallerExit); 0 for interactive use.
@@ -60,8 +60,8 @@ protected:
 private:
     void connectcontrols();
     bool writefilesdir();
-    bool installprog(const QString &aServer, const QString &aLocal, const QString &aName,
-                     QString &aMessage);
+    bool installprog(
+        const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage);
     void finishjob(const QString &warning);
     void warn(const QString &message);
     void noteinstallresult(const QString &name, bool installed);

@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent)
+TLinkLabel::TLinkLabel(QWidget *parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);

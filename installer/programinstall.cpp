@@ -60,8 +60,7 @@ bool copyiswhole(const QString &source, const QString &copy)
 {
     const QFileInfo from(source);
     const QFileInfo to(copy);
-    return to.exists() && to.size() == from.size()
-        && to.lastModified() == from.lastModified();
+    return to.exists() && to.size() == from.size() && to.lastModified() == from.lastModified();
 }
 
 void rotatebackups(const QString &localFolder, const QString &name)
@@ -105,8 +104,8 @@ QString backupname(const QString &localFolder, const QString &name, int number)
     return localFolder + name + QStringLiteral(".X") + QorLib::tostr2(number);
 }
 
-bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,
-                    QString &message)
+bool installprogram(
+    const QString &serverFolder, const QString &localFolder, const QString &name, QString &message)
 {
     message.clear();
     if (!isplainfilename(name)) {

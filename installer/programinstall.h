@@ -17,7 +17,7 @@ QString backupname(const QString &localFolder, const QString &name, int number);
 // otherwise false and the message to show. The local folder is never left without its current
 // copy: the server file is first copied beside it and checked, and only then are the backups
 // rotated and the copy put in place. Installs into one folder are serialised across processes.
-bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,
-                    QString &message);
+bool installprogram(
+    const QString &serverFolder, const QString &localFolder, const QString &name, QString &message);
 
 } // namespace Kelmora

@@ -5,10 +5,10 @@
 #include "qorapplication.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -27,7 +27,7 @@ void fillinstalllist(TInstallfm &window)
 {
     auto *serverlv = window.findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
     auto *locallv = window.findChild<QTreeWidget *>(QStringLiteral("Locallv"));
-    for (int row : {0, 1, 4})
+    for (int row : { 0, 1, 4 })
         serverlv->topLevelItem(row)->setCheckState(0, Qt::Checked);
     serverlv->setCurrentItem(serverlv->topLevelItem(4));
     window.AddbtnClick();
@@ -59,17 +59,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     const bool filled = args.at(1) == QLatin1String("filled");
-    TInstallfm window({QStringLiteral("SERVER=") + args.at(2), QStringLiteral("LOCAL=") + args.at(3)});
+    TInstallfm window(
+        { QStringLiteral("SERVER=") + args.at(2), QStringLiteral("LOCAL=") + args.at(3) });
     window.show();
     // The server list is filled 500 ms after the window shows.
     settle(1500);
     if (filled)
         fillinstalllist(window);
     settle(800);
-    const int code = QProcess::execute(
-        QStringLiteral("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-         cropgeometry(window), QStringLiteral("+repage"), args.at(4)});
+    const int code = QProcess::execute(QStringLiteral("import"),
+        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+            cropgeometry(window), QStringLiteral("+repage"), args.at(4) });
     window.close();
     return code;
 }

@@ -41,14 +41,14 @@ void TestInstallerParams::serverFolder_data()
     QTest::addColumn<QString>("expected");
 
     const QString ini = QStringLiteral("[Config]\r\nFolder=/srv/progs\r\n");
-    QTest::newRow("SERVER used unchanged") << QStringList{QStringLiteral("SERVER=/srv/a")} << ini
-                                           << QStringLiteral("/srv/a");
-    QTest::newRow("name in any letter case") << QStringList{QStringLiteral("server=/srv/b/")}
+    QTest::newRow("SERVER used unchanged")
+        << QStringList { QStringLiteral("SERVER=/srv/a") } << ini << QStringLiteral("/srv/a");
+    QTest::newRow("name in any letter case") << QStringList { QStringLiteral("server=/srv/b/") }
                                              << QString() << QStringLiteral("/srv/b/");
-    QTest::newRow("settings file gets a trailing delimiter") << QStringList() << ini
-                                                             << QStringLiteral("/srv/progs/");
-    QTest::newRow("empty SERVER falls back") << QStringList{QStringLiteral("SERVER=")} << ini
-                                             << QStringLiteral("/srv/progs/");
+    QTest::newRow("settings file gets a trailing delimiter")
+        << QStringList() << ini << QStringLiteral("/srv/progs/");
+    QTest::newRow("empty SERVER falls back")
+        << QStringList { QStringLiteral("SERVER=") } << ini << QStringLiteral("/srv/progs/");
     QTest::newRow("neither set") << QStringList() << QString() << QString();
     QTest::newRow("settings file without the key")
         << QStringList() << QStringLiteral("[Config]\r\nDataFolder=/x\r\n") << QString();
@@ -74,14 +74,15 @@ void TestInstallerParams::localAndTargetFolder_data()
 
     const QString own = QStringLiteral("/opt/kelmora/");
     QTest::newRow("own folder") << QStringList() << own << own;
-    QTest::newRow("LOCAL") << QStringList{QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/l/")}
+    QTest::newRow("LOCAL") << QStringList { QStringLiteral("Install=K.exe"),
+        QStringLiteral("LOCAL=/l/") }
                            << QStringLiteral("/l/") << QStringLiteral("/l/");
     QTest::newRow("redirection file's folder")
-        << QStringList{QStringLiteral("Filesdircontents=/data"),
-                       QStringLiteral("Filesdirname=/opt/kelmora/files/filesdir.txt")}
+        << QStringList { QStringLiteral("Filesdircontents=/data"),
+               QStringLiteral("Filesdirname=/opt/kelmora/files/filesdir.txt") }
         << own << QStringLiteral("/opt/kelmora/files");
     QTest::newRow("redirection without a file name")
-        << QStringList{QStringLiteral("Filesdircontents=/data"), QStringLiteral("LOCAL=/l/")}
+        << QStringList { QStringLiteral("Filesdircontents=/data"), QStringLiteral("LOCAL=/l/") }
         << QStringLiteral("/l/") << QStringLiteral("/l/");
 }
 
@@ -122,13 +123,9 @@ void TestInstallerParams::elevationCommand_data()
     QTest::addColumn<QStringList>("expected"); // program first; empty: no re-run
 
     const QString own = QStringLiteral("/opt/k/KelmoraInstaller");
-    const QStringList rerun{QStringLiteral("pkexec"),
-                            QStringLiteral("env"),
-                            QStringLiteral("DISPLAY=:1"),
-                            QStringLiteral("ALLUSERSPROFILE=/srv/all users"),
-                            own,
-                            QStringLiteral("Install=K.exe"),
-                            QStringLiteral("LOCAL=/opt/k/")};
+    const QStringList rerun { QStringLiteral("pkexec"), QStringLiteral("env"),
+        QStringLiteral("DISPLAY=:1"), QStringLiteral("ALLUSERSPROFILE=/srv/all users"), own,
+        QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/opt/k/") };
     QTest::newRow("writable folder") << true << false << own << QStringList();
     QTest::newRow("already elevated") << false << true << own << QStringList();
     QTest::newRow("protected folder") << false << false << own << rerun;
@@ -142,15 +139,14 @@ void TestInstallerParams::elevationCommand()
     QFETCH(bool, elevated);
     QFETCH(QString, ownPath);
     QFETCH(QStringList, expected);
-    const QStringList words{QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/opt/k/")};
-    const Kelmora::TEnvironmentPairs environment{
-        {QStringLiteral("DISPLAY"), QStringLiteral(":1")},
-        {QStringLiteral("ALLUSERSPROFILE"), QStringLiteral("/srv/all users")}};
-    const auto command =
-        Kelmora::elevationcommand(words, ownPath, writable, elevated, environment);
+    const QStringList words { QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/opt/k/") };
+    const Kelmora::TEnvironmentPairs environment { { QStringLiteral("DISPLAY"),
+                                                       QStringLiteral(":1") },
+        { QStringLiteral("ALLUSERSPROFILE"), QStringLiteral("/srv/all users") } };
+    const auto command = Kelmora::elevationcommand(words, ownPath, writable, elevated, environment);
     QStringList got;
     if (command)
-        got = QStringList{command->program} + command->arguments;
+        got = QStringList { command->program } + command->arguments;
     QCOMPARE(got, expected);
 }
 

@@ -27,7 +27,11 @@ struct TRunResult {
 class TInstallerRun
 {
 public:
-    TInstallerRun(const QString &home, const QStringList &words) : pHome(home), pWords(words) {}
+    TInstallerRun(const QString &home, const QStringList &words)
+        : pHome(home)
+        , pWords(words)
+    {
+    }
 
     // Messages are answered with Enter, as a user would.
     TInstallerRun &answeringmessages()
@@ -54,18 +58,18 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/config"));
         env.insert(QStringLiteral("ALLUSERSPROFILE"), pHome);
         if (!pPrograms.isEmpty())
-            env.insert(QStringLiteral("PATH"), pPrograms + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            env.insert(QStringLiteral("PATH"),
+                pPrograms + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         pPort = pAnswer ? VncKeys::freeport() : 0;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
-                           : QStringLiteral("offscreen"));
+            pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
+                    : QStringLiteral("offscreen"));
         pProcess.setProcessEnvironment(env);
         QString program = QStringLiteral(KELMORA_INSTALLER);
         QStringList arguments = pWords;
         if (pOtherUser) {
-            arguments = QStringList{QStringLiteral("--reuid=") + OtherUser,
-                                    QStringLiteral("--regid=") + OtherUser,
-                                    QStringLiteral("--clear-groups"), program}
+            arguments = QStringList { QStringLiteral("--reuid=") + OtherUser,
+                QStringLiteral("--regid=") + OtherUser, QStringLiteral("--clear-groups"), program }
                 + pWords;
             program = QStringLiteral("setpriv");
         }
@@ -114,9 +118,9 @@ private:
 
 bool makereadable(const QString &path)
 {
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           | QFile::ReadGroup | QFile::ExeGroup
-                                           | QFile::ReadOther | QFile::ExeOther);
+    return QFile::setPermissions(path,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace
@@ -141,8 +145,8 @@ private Q_SLOTS:
 private:
     QStringList installwords(const QString &name) const
     {
-        return {QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + server(),
-                QStringLiteral("LOCAL=") + local()};
+        return { QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + server(),
+            QStringLiteral("LOCAL=") + local() };
     }
     TInstallerRun installer(const QStringList &words) const
     {
@@ -158,7 +162,7 @@ void TestInstallerProcess::init()
 {
     pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(pDir->isValid());
-    for (const char *folder : {"server", "local", "home", "files"})
+    for (const char *folder : { "server", "local", "home", "files" })
         QVERIFY(QDir(pDir->path()).mkpath(QLatin1String(folder)));
 }
 
@@ -168,7 +172,7 @@ void TestInstallerProcess::firstInstall()
     const TRunResult run = installer(installwords(QStringLiteral("Kelmora.exe"))).run();
     QVERIFY2(run.finished, qPrintable(run.errors));
     QCOMPARE(run.exitCode, int(Kelmora::ExitDone));
-    QCOMPARE(allnames(local()), QStringList{QStringLiteral("Kelmora.exe")});
+    QCOMPARE(allnames(local()), QStringList { QStringLiteral("Kelmora.exe") });
     QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("build 1"));
 }
 
@@ -194,8 +198,10 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram_data()
     QTest::addColumn<bool>("serverFile");
     QTest::addColumn<bool>("readOnlyLocal");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("missing server file") << false << false << QStringLiteral("Install error code:2");
-    QTest::newRow("read-only local folder") << true << true << QStringLiteral("Install error code:5");
+    QTest::newRow("missing server file")
+        << false << false << QStringLiteral("Install error code:2");
+    QTest::newRow("read-only local folder")
+        << true << true << QStringLiteral("Install error code:5");
 }
 
 // The warning is answered; the current program and its backups stay, nothing is left behind.
@@ -215,13 +221,14 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
     run.answeringmessages();
     const bool otherUser = readOnlyLocal && QorLib::Platform::isElevated();
     if (otherUser) {
-        for (const QString &path : {pDir->path(), server(), local(), pDir->filePath(QStringLiteral("home"))})
+        for (const QString &path :
+            { pDir->path(), server(), local(), pDir->filePath(QStringLiteral("home")) })
             QVERIFY(makereadable(path));
         run.asotheruser();
     }
     if (readOnlyLocal)
-        QVERIFY(QFile::setPermissions(local(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                   | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            local(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     const TRunResult result = run.run();
     QVERIFY(makereadable(local()));
 
@@ -230,7 +237,7 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
     QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
     QCOMPARE(allnames(local()), before);
     QCOMPARE(readfile(local() + name), QByteArray("current"));
-    QCOMPARE(backups(local(), name), QStringList{QStringLiteral("01=older")});
+    QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=older") });
 }
 
 void TestInstallerProcess::refusedNameInstallsNothing()
@@ -247,33 +254,34 @@ void TestInstallerProcess::refusedNameInstallsNothing()
 void TestInstallerProcess::redirectionJob_data()
 {
     QTest::addColumn<QByteArray>("existing"); // null: no file
-    QTest::addColumn<QString>("contents");    // relative to the test folder
-    QTest::addColumn<QString>("fileName");    // relative to the test folder
+    QTest::addColumn<QString>("contents"); // relative to the test folder
+    QTest::addColumn<QString>("fileName"); // relative to the test folder
     QTest::addColumn<bool>("withInstall");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("expected"); // with "@" for the contents folder; null: no file
 
-    QTest::newRow("new file") << QByteArray() << QStringLiteral("data") << QStringLiteral("files/filesdir.txt")
-                              << false << 0 << QByteArray("@\r\n");
+    QTest::newRow("new file") << QByteArray() << QStringLiteral("data")
+                              << QStringLiteral("files/filesdir.txt") << false << 0
+                              << QByteArray("@\r\n");
     QTest::newRow("old first line moves down")
         << QByteArray("/old/folder\r\nForward=site\r\n") << QStringLiteral("data")
         << QStringLiteral("files/filesdir.txt") << false << 0
         << QByteArray("@\r\n/old/folder\r\nForward=site\r\n");
     QTest::newRow("same folder in other letter case is left alone")
-        << QByteArray("@UPPER\nkeep\n") << QStringLiteral("data") << QStringLiteral("files/filesdir.txt")
-        << false << 0 << QByteArray("@UPPER\nkeep\n");
+        << QByteArray("@UPPER\nkeep\n") << QStringLiteral("data")
+        << QStringLiteral("files/filesdir.txt") << false << 0 << QByteArray("@UPPER\nkeep\n");
     QTest::newRow("both jobs given: only the redirection runs")
-        << QByteArray() << QStringLiteral("data") << QStringLiteral("files/filesdir.txt") << true << 0
-        << QByteArray("@\r\n");
-    QTest::newRow("contents folder missing") << QByteArray("keep\r\n") << QStringLiteral("nowhere")
-                                             << QStringLiteral("files/filesdir.txt") << false << 3
-                                             << QByteArray("keep\r\n");
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("files/filesdir.txt") << true
+        << 0 << QByteArray("@\r\n");
+    QTest::newRow("contents folder missing")
+        << QByteArray("keep\r\n") << QStringLiteral("nowhere")
+        << QStringLiteral("files/filesdir.txt") << false << 3 << QByteArray("keep\r\n");
     QTest::newRow("redirection file's folder missing")
-        << QByteArray() << QStringLiteral("data") << QStringLiteral("gone/filesdir.txt") << false << 1
-        << QByteArray();
-    QTest::newRow("not a redirection file") << QByteArray("keep\r\n") << QStringLiteral("data")
-                                            << QStringLiteral("files/other.txt") << false << 2
-                                            << QByteArray("keep\r\n");
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("gone/filesdir.txt") << false
+        << 1 << QByteArray();
+    QTest::newRow("not a redirection file")
+        << QByteArray("keep\r\n") << QStringLiteral("data") << QStringLiteral("files/other.txt")
+        << false << 2 << QByteArray("keep\r\n");
 }
 
 void TestInstallerProcess::redirectionJob()
@@ -294,8 +302,8 @@ void TestInstallerProcess::redirectionJob()
         QVERIFY(writefile(file, existing));
     QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "build"));
 
-    QStringList words{QStringLiteral("Filesdircontents=") + folder,
-                      QStringLiteral("Filesdirname=") + file};
+    QStringList words { QStringLiteral("Filesdircontents=") + folder,
+        QStringLiteral("Filesdirname=") + file };
     if (withInstall)
         words = installwords(QStringLiteral("Kelmora.exe")) + words;
     TInstallerRun run = installer(words);
@@ -325,8 +333,8 @@ void TestInstallerProcess::concurrentInstallsRotateConsistently()
     QVERIFY2(one.finished && two.finished, qPrintable(one.errors + two.errors));
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(two.exitCode, 0);
-    QCOMPARE(allnames(local()), QStringList({name, name + QStringLiteral(".X01"),
-                                             name + QStringLiteral(".X02")}));
+    QCOMPARE(allnames(local()),
+        QStringList({ name, name + QStringLiteral(".X01"), name + QStringLiteral(".X02") }));
     QVERIFY(readfile(local() + name) == build);
     QVERIFY(readfile(local() + name + QStringLiteral(".X01")) == build);
     QCOMPARE(readfile(local() + name + QStringLiteral(".X02")), QByteArray("old"));
@@ -350,7 +358,7 @@ void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
     QVERIFY(QDir().mkpath(bin) && QDir().mkpath(notes));
     const QString log = notes + QStringLiteral("/pkexec.log");
     QVERIFY(writefile(bin + QStringLiteral("/pkexec"),
-                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
     const QString name = QStringLiteral("Kelmora.exe");
     QVERIFY(writeprogram(server() + name, "new build"));
     QVERIFY(writefile(local() + name, "current"));
@@ -358,16 +366,16 @@ void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
 
     TInstallerRun run = installer(words);
     run.answeringmessages().withprograms(bin);
-    for (const QString &path : {pDir->path(), server(), local(), bin,
-                                pDir->filePath(QStringLiteral("home"))})
+    for (const QString &path :
+        { pDir->path(), server(), local(), bin, pDir->filePath(QStringLiteral("home")) })
         QVERIFY(makereadable(path));
     QVERIFY(QFile::setPermissions(notes, QFileDevice::Permissions(0x7777)));
     QVERIFY(makereadable(bin + QStringLiteral("/pkexec")));
     if (readOnlyLocal) {
         if (QorLib::Platform::isElevated())
             run.asotheruser();
-        QVERIFY(QFile::setPermissions(local(), QFile::ReadOwner | QFile::ExeOwner
-                                                   | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            local(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     }
     const TRunResult result = run.run();
     QVERIFY(makereadable(local()));
@@ -378,11 +386,12 @@ void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
         QCOMPARE(readfile(local() + name), QByteArray("new build"));
         return;
     }
-    const QStringList asked = QString::fromLocal8Bit(readfile(log)).split(QLatin1Char('\n'),
-                                                                          Qt::SkipEmptyParts);
+    const QStringList asked
+        = QString::fromLocal8Bit(readfile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(asked.size() >= 5, qPrintable(asked.join(QLatin1Char(' '))));
     QCOMPARE(QFileInfo(asked.constFirst()).fileName(), QStringLiteral("env"));
-    QVERIFY(asked.contains(QStringLiteral("ALLUSERSPROFILE=") + pDir->filePath(QStringLiteral("home"))));
+    QVERIFY(asked.contains(
+        QStringLiteral("ALLUSERSPROFILE=") + pDir->filePath(QStringLiteral("home"))));
     QCOMPARE(asked.mid(asked.size() - 3), words);
     QCOMPARE(QFileInfo(asked.at(asked.size() - 4)).fileName(), QStringLiteral("KelmoraInstaller"));
     QCOMPARE(readfile(local() + name), QByteArray("current"));

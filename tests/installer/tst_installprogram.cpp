@@ -45,7 +45,7 @@ void TestInstallProgram::firstInstallCopiesWithoutBackups()
     QVERIFY(Kelmora::installprogram(server(), local(), QStringLiteral("Kelmora.exe"), message));
     QCOMPARE(message, QString());
     QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("new build"));
-    QCOMPARE(allnames(local()), QStringList{QStringLiteral("Kelmora.exe")});
+    QCOMPARE(allnames(local()), QStringList { QStringLiteral("Kelmora.exe") });
 }
 
 void TestInstallProgram::copyKeepsTimeAndPermissions()
@@ -70,11 +70,10 @@ void TestInstallProgram::elevenInstallsKeepTenBackups()
         QVERIFY2(Kelmora::installprogram(server(), local(), name, message), qPrintable(message));
     }
     QCOMPARE(readfile(local() + name), QByteArray("v11"));
-    const QStringList expected{
-        QStringLiteral("01=v10"), QStringLiteral("02=v9"), QStringLiteral("03=v8"),
-        QStringLiteral("04=v7"),  QStringLiteral("05=v6"), QStringLiteral("06=v5"),
-        QStringLiteral("07=v4"),  QStringLiteral("08=v3"), QStringLiteral("09=v2"),
-        QStringLiteral("10=v1")};
+    const QStringList expected { QStringLiteral("01=v10"), QStringLiteral("02=v9"),
+        QStringLiteral("03=v8"), QStringLiteral("04=v7"), QStringLiteral("05=v6"),
+        QStringLiteral("06=v5"), QStringLiteral("07=v4"), QStringLiteral("08=v3"),
+        QStringLiteral("09=v2"), QStringLiteral("10=v1") };
     QCOMPARE(backups(local(), name), expected);
     QCOMPARE(allnames(local()).size(), 11);
 }
@@ -86,13 +85,13 @@ void TestInstallProgram::failedCopyChangesNothing_data()
     QTest::addColumn<QString>("localSub");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("missing server file") << QString() << false << QString()
-                                         << QStringLiteral("Install error code:2");
-    QTest::newRow("missing local folder") << QStringLiteral("Kelmora.exe") << false
-                                          << QStringLiteral("gone/")
-                                          << QStringLiteral("Install error code:3");
-    QTest::newRow("server name is a folder") << QStringLiteral("Kelmora.exe") << true << QString()
-                                             << QString();
+    QTest::newRow("missing server file")
+        << QString() << false << QString() << QStringLiteral("Install error code:2");
+    QTest::newRow("missing local folder")
+        << QStringLiteral("Kelmora.exe") << false << QStringLiteral("gone/")
+        << QStringLiteral("Install error code:3");
+    QTest::newRow("server name is a folder")
+        << QStringLiteral("Kelmora.exe") << true << QString() << QString();
 }
 
 // The current program and its backups stay as they were, and nothing is left behind.
@@ -115,13 +114,13 @@ void TestInstallProgram::failedCopyChangesNothing()
     QVERIFY(!Kelmora::installprogram(server(), local() + localSub, name, got));
     if (message.isEmpty())
         QVERIFY2(got.startsWith(QStringLiteral("Install error code:"))
-                     || got.startsWith(QStringLiteral("Could not install ")),
-                 qPrintable(got));
+                || got.startsWith(QStringLiteral("Could not install ")),
+            qPrintable(got));
     else
         QCOMPARE(got, message);
     QCOMPARE(allnames(local()), before);
     QCOMPARE(readfile(local() + name), QByteArray("current"));
-    QCOMPARE(backups(local(), name), QStringList{QStringLiteral("01=older")});
+    QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=older") });
 }
 
 void TestInstallProgram::deniedFolderReportsCode5()
@@ -137,7 +136,7 @@ void TestInstallProgram::deniedFolderReportsCode5()
     QFile::setPermissions(local(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!installed);
     QCOMPARE(message, QStringLiteral("Install error code:5"));
-    QCOMPARE(allnames(local()), QStringList{name});
+    QCOMPARE(allnames(local()), QStringList { name });
 }
 
 void TestInstallProgram::refusedNames_data()
@@ -166,7 +165,7 @@ void TestInstallProgram::refusedNames()
     QVERIFY(!Kelmora::installprogram(server(), local(), name, message));
     QVERIFY(!Kelmora::isplainfilename(name));
     QVERIFY2(message.contains(name), qPrintable(message));
-    QCOMPARE(allnames(local()), QStringList{QStringLiteral("sub")});
+    QCOMPARE(allnames(local()), QStringList { QStringLiteral("sub") });
     QCOMPARE(allnames(local() + QStringLiteral("sub")), QStringList());
     QCOMPARE(allnames(pDir->path()), around);
 }
@@ -174,9 +173,9 @@ void TestInstallProgram::refusedNames()
 void TestInstallProgram::backupNames()
 {
     QCOMPARE(Kelmora::backupname(QStringLiteral("/opt/k/"), QStringLiteral("a.dll"), 1),
-             QStringLiteral("/opt/k/a.dll.X01"));
+        QStringLiteral("/opt/k/a.dll.X01"));
     QCOMPARE(Kelmora::backupname(QStringLiteral("/opt/k/"), QStringLiteral("a.dll"), 10),
-             QStringLiteral("/opt/k/a.dll.X10"));
+        QStringLiteral("/opt/k/a.dll.X10"));
     QVERIFY(Kelmora::isplainfilename(QStringLiteral("Kelmora-new.exe")));
     QVERIFY(Kelmora::isplainfilename(QStringLiteral("my program.exe")));
 }

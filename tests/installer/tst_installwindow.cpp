@@ -58,8 +58,8 @@ void clickheader(QTreeWidget *lv, int column)
     QHeaderView *header = lv->header();
     const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
     // Spaced out, so that two clicks in a row are not taken for a double click.
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at,
-                      QApplication::doubleClickInterval() + 10);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 10);
 }
 
 } // namespace
@@ -90,8 +90,7 @@ private Q_SLOTS:
 
 private:
     TInstallfm *openwindow(const QStringList &extra = {});
-    template <class T>
-    T *control(const char *name) const
+    template <class T> T *control(const char *name) const
     {
         return pWindow->findChild<T *>(QLatin1String(name));
     }
@@ -119,8 +118,8 @@ void TestInstallWindow::init()
     pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("server")));
     QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("local")));
-    const char *files[] = {"Kelmora.dll", "Kelmora.exe", "abcTool.exe", "grid.ocx",
-                           "xABCx.dll",   "notes.txt",   ".hidden.exe"};
+    const char *files[] = { "Kelmora.dll", "Kelmora.exe", "abcTool.exe", "grid.ocx", "xABCx.dll",
+        "notes.txt", ".hidden.exe" };
     int age = 100;
     for (const char *name : files)
         QVERIFY(writeprogram(server() + QLatin1String(name), name, age += 100));
@@ -134,7 +133,7 @@ void TestInstallWindow::cleanup()
 
 TInstallfm *TestInstallWindow::openwindow(const QStringList &extra)
 {
-    QStringList words{QStringLiteral("SERVER=") + server(), QStringLiteral("LOCAL=") + local()};
+    QStringList words { QStringLiteral("SERVER=") + server(), QStringLiteral("LOCAL=") + local() };
     pWindow = std::make_unique<TInstallfm>(words + extra);
     pWindow->show();
     return pWindow.get();
@@ -145,9 +144,10 @@ void TestInstallWindow::showsServerProgramsByMask()
     openwindow();
     auto *serverlv = control<QTreeWidget>("Serverlv");
     QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
-    QCOMPARE(captions(serverlv), QStringList({QStringLiteral("abcTool.exe"), QStringLiteral("Kelmora.exe"),
-                                          QStringLiteral("grid.ocx"), QStringLiteral("Kelmora.dll"),
-                                          QStringLiteral("xABCx.dll")}));
+    QCOMPARE(captions(serverlv),
+        QStringList({ QStringLiteral("abcTool.exe"), QStringLiteral("Kelmora.exe"),
+            QStringLiteral("grid.ocx"), QStringLiteral("Kelmora.dll"),
+            QStringLiteral("xABCx.dll") }));
     for (const QString &date : captions(serverlv, 1))
         QVERIFY(!date.isEmpty());
     QCOMPARE(ticked(serverlv), QStringList());
@@ -165,8 +165,8 @@ void TestInstallWindow::usesSettingsFileFolder()
 {
     const QString folder = pDir->path() + QStringLiteral("/server");
     QVERIFY(writefile(pHome.filePath(QStringLiteral("KelmoraStart.ini")),
-                      "[Config]\r\nFolder=" + folder.toLocal8Bit() + "\r\n"));
-    pWindow = std::make_unique<TInstallfm>(QStringList{QStringLiteral("LOCAL=") + local()});
+        "[Config]\r\nFolder=" + folder.toLocal8Bit() + "\r\n"));
+    pWindow = std::make_unique<TInstallfm>(QStringList { QStringLiteral("LOCAL=") + local() });
     pWindow->show();
     QFile::remove(pHome.filePath(QStringLiteral("KelmoraStart.ini")));
     QCOMPARE(control<QLabel>("Serverfolderlab")->text(), folder + QLatin1Char('/'));
@@ -177,14 +177,12 @@ void TestInstallWindow::filterAndRefresh_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("any letter case") << QStringLiteral("abc")
-                                     << QStringList{QStringLiteral("abcTool.exe"),
-                                                    QStringLiteral("xABCx.dll")};
-    QTest::newRow("blanks around") << QStringLiteral("  grid ")
-                                   << QStringList{QStringLiteral("grid.ocx")};
-    QTest::newRow("extension") << QStringLiteral(".DLL")
-                               << QStringList{QStringLiteral("Kelmora.dll"),
-                                              QStringLiteral("xABCx.dll")};
+    QTest::newRow("any letter case") << QStringLiteral(
+        "abc") << QStringList { QStringLiteral("abcTool.exe"), QStringLiteral("xABCx.dll") };
+    QTest::newRow("blanks around")
+        << QStringLiteral("  grid ") << QStringList { QStringLiteral("grid.ocx") };
+    QTest::newRow("extension") << QStringLiteral(
+        ".DLL") << QStringList { QStringLiteral("Kelmora.dll"), QStringLiteral("xABCx.dll") };
     QTest::newRow("nothing matches") << QStringLiteral("zzz") << QStringList();
 }
 
@@ -215,7 +213,7 @@ void TestInstallWindow::selectAllAndInvert()
     serverlv->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
     clicklink(pWindow.get(), "InvertLnk");
     QCOMPARE(ticked(serverlv),
-             QStringList({QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.dll")}));
+        QStringList({ QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.dll") }));
 }
 
 void TestInstallWindow::addCopiesTickedEntries()
@@ -228,7 +226,7 @@ void TestInstallWindow::addCopiesTickedEntries()
     serverlv->topLevelItem(0)->setCheckState(0, Qt::Checked);
     QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
     QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
-    const QStringList once{QStringLiteral("abcTool.exe"), QStringLiteral("grid.ocx")};
+    const QStringList once { QStringLiteral("abcTool.exe"), QStringLiteral("grid.ocx") };
     QCOMPARE(captions(locallv), once + once);
     QCOMPARE(locallv->topLevelItem(1)->text(1), serverlv->topLevelItem(2)->text(1));
     QCOMPARE(ticked(serverlv), once);
@@ -239,13 +237,11 @@ void TestInstallWindow::deleteAsks_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("left");
-    const QStringList all{QStringLiteral("abcTool.exe"), QStringLiteral("Kelmora.exe"),
-                          QStringLiteral("grid.ocx"), QStringLiteral("Kelmora.dll"),
-                          QStringLiteral("xABCx.dll")};
+    const QStringList all { QStringLiteral("abcTool.exe"), QStringLiteral("Kelmora.exe"),
+        QStringLiteral("grid.ocx"), QStringLiteral("Kelmora.dll"), QStringLiteral("xABCx.dll") };
     QTest::newRow("No keeps the list") << QStringLiteral("No") << all;
-    QTest::newRow("Yes removes the highlighted, the last too")
-        << QStringLiteral("Yes")
-        << QStringList{QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.dll")};
+    QTest::newRow("Yes removes the highlighted, the last too") << QStringLiteral(
+        "Yes") << QStringList { QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.dll") };
 }
 
 void TestInstallWindow::deleteAsks()
@@ -257,12 +253,11 @@ void TestInstallWindow::deleteAsks()
     QTRY_COMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 5);
     clicklink(pWindow.get(), "SelectAllLnk");
     QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
-    for (int row : {0, 2, 4})
+    for (int row : { 0, 2, 4 })
         locallv->topLevelItem(row)->setSelected(true);
     QString question;
-    auto reply = QorTest::clickWhenModal(answer, [&question](QWidget *modal) {
-        question = modaltexts(modal);
-    });
+    auto reply = QorTest::clickWhenModal(
+        answer, [&question](QWidget *modal) { question = modaltexts(modal); });
     clicklink(pWindow.get(), "DeleteLnk");
     QVERIFY(reply->done);
     QVERIFY2(question.contains(QStringLiteral("Are you sure?")), qPrintable(question));
@@ -282,11 +277,12 @@ void TestInstallWindow::installsHighlightedOnly()
     QVERIFY(writefile(local() + QStringLiteral("Kelmora.exe"), "old"));
 
     QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
-    QCOMPARE(allnames(local()), QStringList({QStringLiteral("Kelmora.exe"),
-                                             QStringLiteral("Kelmora.exe.X01"),
-                                             QStringLiteral("xABCx.dll")}));
+    QCOMPARE(allnames(local()),
+        QStringList({ QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.exe.X01"),
+            QStringLiteral("xABCx.dll") }));
     QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("Kelmora.exe"));
-    QCOMPARE(backups(local(), QStringLiteral("Kelmora.exe")), QStringList{QStringLiteral("01=old")});
+    QCOMPARE(
+        backups(local(), QStringLiteral("Kelmora.exe")), QStringList { QStringLiteral("01=old") });
     // The server list is read again (ticks gone); the install list stays with its highlights.
     QCOMPARE(ticked(serverlv), QStringList());
     QCOMPARE(locallv->topLevelItemCount(), 5);
@@ -317,7 +313,7 @@ void TestInstallWindow::progressBarRunsThroughEveryEntry()
     QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
     QCOMPARE(maximum, 4);
     QVERIFY(shown);
-    QCOMPARE(seen, QList<int>({0, 1, 2, 3, 4}));
+    QCOMPARE(seen, QList<int>({ 0, 1, 2, 3, 4 }));
     QCOMPARE(allnames(local()), QStringList());
     QVERIFY(progress->isHidden());
 }
@@ -333,13 +329,12 @@ void TestInstallWindow::failedInstallWarnsAndGoesOn()
     locallv->topLevelItem(1)->setSelected(true);
     QVERIFY(QFile::remove(server() + QStringLiteral("abcTool.exe")));
     QString warning;
-    auto reply = QorTest::clickWhenModal(QStringLiteral("OK"), [&warning](QWidget *modal) {
-        warning = modaltexts(modal);
-    });
+    auto reply = QorTest::clickWhenModal(
+        QStringLiteral("OK"), [&warning](QWidget *modal) { warning = modaltexts(modal); });
     QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
     QVERIFY(reply->done);
     QVERIFY2(warning.contains(QStringLiteral("Install error code:2")), qPrintable(warning));
-    QCOMPARE(allnames(local()), QStringList{QStringLiteral("Kelmora.exe")});
+    QCOMPARE(allnames(local()), QStringList { QStringLiteral("Kelmora.exe") });
     QCOMPARE(pWindow->ExitCode(), 0);
 }
 
@@ -349,9 +344,8 @@ void TestInstallWindow::sortingTwiceReverses()
     auto *serverlv = control<QTreeWidget>("Serverlv");
     QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
     QStringList ascending = captions(serverlv);
-    std::sort(ascending.begin(), ascending.end(), [](const QString &a, const QString &b) {
-        return QString::localeAwareCompare(a, b) < 0;
-    });
+    std::sort(ascending.begin(), ascending.end(),
+        [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
     clickheader(serverlv, 0);
@@ -365,16 +359,14 @@ void TestInstallWindow::unattendedMissingServerFolderStaysOpen()
 {
     const QString missing = pDir->path() + QStringLiteral("/nowhere/");
     QString warning;
-    auto reply = QorTest::clickWhenModal(QStringLiteral("OK"), [&warning](QWidget *modal) {
-        warning = modaltexts(modal);
-    });
-    pWindow = std::make_unique<TInstallfm>(
-        QStringList{QStringLiteral("Install=Kelmora.exe"), QStringLiteral("SERVER=") + missing,
-                    QStringLiteral("LOCAL=") + local()});
+    auto reply = QorTest::clickWhenModal(
+        QStringLiteral("OK"), [&warning](QWidget *modal) { warning = modaltexts(modal); });
+    pWindow = std::make_unique<TInstallfm>(QStringList { QStringLiteral("Install=Kelmora.exe"),
+        QStringLiteral("SERVER=") + missing, QStringLiteral("LOCAL=") + local() });
     pWindow->show();
     QTRY_VERIFY(reply->done);
-    QVERIFY2(warning.contains(QStringLiteral("Missing server folder ") + missing),
-             qPrintable(warning));
+    QVERIFY2(
+        warning.contains(QStringLiteral("Missing server folder ") + missing), qPrintable(warning));
     QTest::qWait(700);
     QVERIFY(pWindow->isVisible());
     QCOMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 0);
@@ -386,10 +378,9 @@ void TestInstallWindow::unattendedRefusedNameWarnsAndCloses()
 {
     QVERIFY(writeprogram(pDir->path() + QStringLiteral("/evil.exe"), "evil"));
     QString warning;
-    auto reply = QorTest::clickWhenModal(QStringLiteral("OK"), [&warning](QWidget *modal) {
-        warning = modaltexts(modal);
-    });
-    openwindow({QStringLiteral("Install=../evil.exe")});
+    auto reply = QorTest::clickWhenModal(
+        QStringLiteral("OK"), [&warning](QWidget *modal) { warning = modaltexts(modal); });
+    openwindow({ QStringLiteral("Install=../evil.exe") });
     QTRY_VERIFY(reply->done);
     QVERIFY2(warning.contains(QStringLiteral("../evil.exe")), qPrintable(warning));
     QTRY_VERIFY(!pWindow->isVisible());
@@ -409,12 +400,12 @@ void TestInstallWindow::controlsFollowWindowSizeAndPlacementIsSaved()
     QCOMPARE(serverlv->height(), before.height());
     pWindow->close();
     const QStringList saved = QDir(pHome.path() + QStringLiteral("/Documents/Corvane"))
-                                  .entryList({QStringLiteral("*defaults.ini")});
+                                  .entryList({ QStringLiteral("*defaults.ini") });
     QCOMPARE(saved.size(), 1);
-    const QByteArray settings = readfile(pHome.path() + QStringLiteral("/Documents/Corvane/")
-                                         + saved.constFirst());
-    QVERIFY2(settings.contains("[Installfm]") && settings.contains("LastWidth="),
-             settings.constData());
+    const QByteArray settings
+        = readfile(pHome.path() + QStringLiteral("/Documents/Corvane/") + saved.constFirst());
+    QVERIFY2(
+        settings.contains("[Installfm]") && settings.contains("LastWidth="), settings.constData());
 }
 
 QTEST_MAIN(TestInstallWindow)

@@ -41,10 +41,7 @@ public:
         return false;
     }
 
-    bool presskey(quint32 keysym)
-    {
-        return sendkey(keysym, true) && sendkey(keysym, false);
-    }
+    bool presskey(quint32 keysym) { return sendkey(keysym, true) && sendkey(keysym, false); }
 
 private:
     QByteArray readexactly(qint64 count)
