@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and starts the launcher. Without a display it runs
-# under Xvfb and saves a screenshot instead.
+# Installs what is missing, builds into build/, makes the demo machine in demo/work/ and starts the
+# launcher on it. Without a display it runs under Xvfb, logs in as the demo user by itself and saves
+# screenshots of the login panel and of the started program.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${KELMORA_PACKAGES[@]}"
 configure_and_build
+"$KELMORA_ROOT/demo/make-demo.sh" "$KELMORA_BUILD"
 
-launcher="$KELMORA_BUILD/launcher/KelmoraStart"
-if [ -n "${DISPLAY:-}" ]; then
+work="$KELMORA_ROOT/demo/work"
+launcher="$work/local/KelmoraStart"
+export ALLUSERSPROFILE="$work/allusers"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$launcher" "$@"
 fi
 
-shots="$KELMORA_BUILD/screenshots"
+shots="$work/screenshots"
 mkdir -p "$shots"
-shot="$shots/kelmorastart.png"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    "$1" "${@:3}" & pid=$!
-    for _ in $(seq 50); do
-        xwininfo -root -tree | grep -q "Kelmora Start" && break
-        sleep 0.2
-    done
-    sleep 1
-    import -window root "$2"
-    kill $pid; wait $pid 2>/dev/null || true
-' _ "$launcher" "$shot" "$@"
-echo "No display: the launcher ran under Xvfb. Screenshot: $shot"
+rm -f "$shots/login.png" "$shots/kelmora.png"
+
+export DEMO_USER=demo DEMO_PASSWORD=kelmora
+status=0
+timeout --kill-after=5 120 xvfb-run -a -s "-screen 0 1024x700x24" \
+    "$KELMORA_ROOT/demo/headless-login.sh" "$launcher" "$shots" "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "No display: the demo under Xvfb did not finish (status $status)." >&2
+    exit "$status"
+fi
+echo "No display: the demo ran under Xvfb, logged in as '$DEMO_USER' and started the main program."
+echo "  login panel:     $shots/login.png"
+echo "  started program: $shots/kelmora.png"
