@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -196,6 +197,9 @@ bool TInstallfm::writefilesdir()
     }
     if (lines.value(0).compare(contents, Qt::CaseInsensitive) != 0) {
         lines.prepend(contents);
+        // A new workstation has no local "files" folder yet; without it the redirection could
+        // never be written. Only that last folder is made, never a whole path.
+        QDir().mkdir(QFileInfo(name).absolutePath());
         QorLib::SaveLinesToFile(lines, name);
         if (QorLib::QorLibiostatus != 0 || !QFileInfo::exists(name))
             pExitCode = ExitFailed;

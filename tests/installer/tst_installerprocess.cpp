@@ -276,9 +276,12 @@ void TestInstallerProcess::redirectionJob_data()
     QTest::newRow("contents folder missing")
         << QByteArray("keep\r\n") << QStringLiteral("nowhere")
         << QStringLiteral("files/filesdir.txt") << false << 3 << QByteArray("keep\r\n");
-    QTest::newRow("redirection file's folder missing")
-        << QByteArray() << QStringLiteral("data") << QStringLiteral("gone/filesdir.txt") << false
-        << 1 << QByteArray();
+    QTest::newRow("redirection file's folder missing: made")
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("new/filesdir.txt") << false
+        << 0 << QByteArray("@\r\n");
+    QTest::newRow("redirection file's folder and its parent missing")
+        << QByteArray() << QStringLiteral("data") << QStringLiteral("gone/deeper/filesdir.txt")
+        << false << 1 << QByteArray();
     QTest::newRow("not a redirection file")
         << QByteArray("keep\r\n") << QStringLiteral("data") << QStringLiteral("files/other.txt")
         << false << 2 << QByteArray("keep\r\n");
