@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,10 @@
 namespace QorLib::Platform {
 
 namespace {
+
+// A file size limit must fail the write (EFBIG, reported as a full disk), not end the program in
+// the middle of a copy.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 // No standard shared documents folder exists on Linux; this one is only used when an
 // administrator has created the program family's folder in it.
@@ -64,6 +69,7 @@ int mapErrno(int errnoValue)
         return ErrFileExists;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return ErrDiskFull;
     default:
         return errnoValue;
