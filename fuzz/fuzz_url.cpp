@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString latin1 = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString encoded = QorLib::urlencode(latin1, plus, keep);
-    // A kept "+" would read back as a blank.
-    const bool plusisspace = plus && !keep;
-    if (QorLib::urldecode(encoded, plusisspace) != latin1)
+    // With both, a blank and a kept "+" are the same "+": no decoding can tell them apart.
+    if (plus && keep)
+        return 0;
+    if (QorLib::urldecode(encoded, plus) != latin1)
         FuzzSupport::fail("encode and decode changed", latin1);
     return 0;
 }
