@@ -15,3 +15,6 @@ for bench in "$KELMORA_BUILD"/bench/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" "$work"
 done
+
+echo "== start-up and memory"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$KELMORA_ROOT/bench/startup.sh" "$KELMORA_BUILD" "$work"

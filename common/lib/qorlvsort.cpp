@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace QorLib {
 
@@ -201,13 +202,68 @@ ColumnKind recognisekind(const QList<QTreeWidgetItem *> &rows, int column)
     return ColumnKind::Numbers;
 }
 
-Comparison choosecomparison(ColumnKind kind, bool emptylast)
+
+// A row with its sorted cell read once: reading dates and numbers on every comparison made long
+// lists take seconds. Compared by the same rules as the item comparisons.
+struct SortKey {
+    QTreeWidgetItem *item = nullptr;
+    bool lacks = false;
+    QString text;
+    double number = 0;
+    bool readable = false;
+    QDateTime when;
+};
+
+SortKey readkey(QTreeWidgetItem *item, int column, ColumnKind kind)
 {
-    if (kind == ColumnKind::Dates)
-        return comparedateitems;
+    SortKey key;
+    key.item = item;
+    key.lacks = lackscell(item, column);
+    if (key.lacks)
+        return key;
+    key.text = item->text(column);
     if (kind == ColumnKind::Numbers)
-        return comparenumberitems;
-    return emptylast ? compareemptylastitems : comparetextitems;
+        key.number = xstrtofloat(key.text);
+    else
+        key.readable = readuserdatetime(key.text, key.when);
+    return key;
+}
+
+int comparedatekeys(const SortKey &a, const SortKey &b)
+{
+    if (a.text == b.text)
+        return 0;
+    if (a.text.isEmpty())
+        return -1;
+    if (b.text.isEmpty())
+        return 1;
+    if (!a.readable || !b.readable)
+        return 0;
+    return (a.when > b.when) - (a.when < b.when);
+}
+
+int comparekeys(const SortKey &a, const SortKey &b, ColumnKind kind)
+{
+    if (a.lacks || b.lacks)
+        return a.lacks == b.lacks ? 0 : (a.lacks ? -1 : 1);
+    if (kind == ColumnKind::Numbers)
+        return (a.number > b.number) - (a.number < b.number);
+    return comparedatekeys(a, b);
+}
+
+void sortbykeys(QList<QTreeWidgetItem *> &rows, int column, ColumnKind kind, bool descending)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (QTreeWidgetItem *item : rows)
+        keys.push_back(readkey(item, column, kind));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [kind, descending](const SortKey &a, const SortKey &b) {
+                         const int result = comparekeys(a, b, kind);
+                         return (descending ? -result : result) < 0;
+                     });
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = keys[i].item;
 }
 
 void putback(QTreeWidget *lv, const QList<QTreeWidgetItem *> &rows,
@@ -284,11 +340,15 @@ void QorLVSort(QObject *Sender, QTreeWidget *lv, int Column, bool &sortasc, bool
     sortasc = !sortasc;
 
     const ColumnKind kind = asdates ? ColumnKind::Dates : recognisekind(rows, Column);
-    const Comparison compare = choosecomparison(kind, emptylast);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [compare, sortcode](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-                         return compare(a, b, sortcode) < 0;
-                     });
+    if (kind == ColumnKind::Text) {
+        const Comparison compare = emptylast ? compareemptylastitems : comparetextitems;
+        std::stable_sort(rows.begin(), rows.end(),
+                         [compare, sortcode](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+                             return compare(a, b, sortcode) < 0;
+                         });
+    } else {
+        sortbykeys(rows, Column, kind, !ascending);
+    }
     putback(lv, rows + heldrows, selected, current);
     lv->header()->setSortIndicatorShown(true);
     lv->header()->setSortIndicator(Column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
