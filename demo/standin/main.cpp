@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(heading);
     layout->addWidget(body);
+    layout->addStretch();
     window.resize(480, 200);
     window.show();
     return app.exec();
