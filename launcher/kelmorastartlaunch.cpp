@@ -40,22 +40,26 @@ QString wholeword(const QString &word)
     return word;
 }
 
-// A file whose time cannot be read counts as the earliest time.
-qint64 filetime(const QString &filename)
+// One look at a file: its last-write time, null when it cannot be read. On a network share every
+// look is a round trip, so each time is read once and then compared and logged.
+QDateTime readfiletime(const QString &filename)
 {
     qint64 size = 0;
     QDateTime time;
-    if (QorLib::findfilesizetime(filename, size, time) != 0 || !time.isValid())
-        return std::numeric_limits<qint64>::min();
-    return time.toMSecsSinceEpoch();
+    if (QorLib::findfilesizetime(filename, size, time) != 0)
+        return QDateTime();
+    return time;
 }
 
-QString filetimetext(const QString &filename)
+// A file whose time cannot be read counts as the earliest time.
+qint64 timekey(const QDateTime &time)
 {
-    qint64 size = 0;
-    QDateTime time;
-    QorLib::findfilesizetime(filename, size, time);
-    return QorLib::DateTimeToStr(time);
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+qint64 filetime(const QString &filename)
+{
+    return timekey(readfiletime(filename));
 }
 
 QString installername(const QString &localFolder)
@@ -105,9 +109,11 @@ void TKelmoraStartfm::checklocal(const QString &progname)
     log(QStringLiteral("Server ") + servercopy);
     bool copy = false;
     if (isfile(local)) {
-        copy = filetime(servercopy) > filetime(local);
-        log(filetimetext(local) + QLatin1Char(' ') + filetimetext(servercopy) + QLatin1Char(' ')
-            + QorLib::boolstr(copy));
+        const QDateTime localtime = readfiletime(local);
+        const QDateTime servertime = readfiletime(servercopy);
+        copy = timekey(servertime) > timekey(localtime);
+        log(QorLib::DateTimeToStr(localtime) + QLatin1Char(' ')
+            + QorLib::DateTimeToStr(servertime) + QLatin1Char(' ') + QorLib::boolstr(copy));
     } else {
         copy = isfile(servercopy);
         log(QStringLiteral("Server app exists ") + QorLib::boolstr(copy));
