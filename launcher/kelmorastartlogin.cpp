@@ -11,7 +11,8 @@ void TKelmoraStartfm::LoginbtnClick()
     // The check lets window messages run; a login meanwhile would start a second one.
     if (pChecking)
         return;
-    const QorLib::TQorIniFile users(Usersininame);
+    // One read of the users file for the whole check: it usually lies on a file server.
+    const QorLib::TQorIniFile users = QorLib::TQorIniFile::Snapshot(Usersininame);
     const QString user = ui->Userlabed->text();
     if (user.isEmpty() || Usersininame.isEmpty() || !users.SectionExists(user)) {
         ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));

@@ -111,6 +111,8 @@ public:
         return true;
     }
 
+    void parse(const QByteArray &bytes) { split(bytes); }
+
     bool save(const QString &fileName) const
     {
         QSaveFile file(fileName);
@@ -241,10 +243,14 @@ private:
     QList<IniLine> pLines;
 };
 
-IniDocument loaded(const QString &fileName)
+// The file now, or the copy a snapshot holds.
+IniDocument loaded(const QString &fileName, const QByteArray *snapshot = nullptr)
 {
     IniDocument document;
-    document.load(fileName);
+    if (snapshot)
+        document.parse(*snapshot);
+    else
+        document.load(fileName);
     return document;
 }
 
@@ -278,6 +284,17 @@ bool parseInteger(const QString &text, int &result)
 
 } // namespace
 
+TQorIniFile TQorIniFile::Snapshot(const QString &fileName)
+{
+    TQorIniFile ini(fileName);
+    // A missing or unreadable file reads as an empty one, as it does without the snapshot.
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        ini.pSnapshot = file.readAll();
+    ini.pIsSnapshot = true;
+    return ini;
+}
+
 TQorIniFile::TQorIniFile(const QString &fileName)
     : pFileName(fileName)
 {
@@ -286,7 +303,7 @@ TQorIniFile::TQorIniFile(const QString &fileName)
 QString TQorIniFile::ReadString(
     const QString &section, const QString &key, const QString &def) const
 {
-    const IniDocument document = loaded(pFileName);
+    const IniDocument document = loaded(pFileName, snapshot());
     const qsizetype at = document.findKey(section, key);
     return at < 0 ? def : unquoted(document.valueAt(at));
 }
@@ -354,17 +371,17 @@ bool TQorIniFile::SectionExists(const QString &section) const
 
 bool TQorIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return loaded(pFileName).findKey(section, key) >= 0;
+    return loaded(pFileName, snapshot()).findKey(section, key) >= 0;
 }
 
 QStringList TQorIniFile::ReadSections() const
 {
-    return loaded(pFileName).sectionNames();
+    return loaded(pFileName, snapshot()).sectionNames();
 }
 
 QStringList TQorIniFile::ReadSection(const QString &section) const
 {
-    return loaded(pFileName).keyNames(section);
+    return loaded(pFileName, snapshot()).keyNames(section);
 }
 
 } // namespace QorLib

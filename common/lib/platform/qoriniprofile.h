@@ -4,6 +4,7 @@
 // on reading, writes that keep every other line of the file as it was, 8-bit code page on disk.
 // Deliberately not QSettings: its escapes and comma lists would change values such as passwords.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ class TQorIniFile
 {
 public:
     explicit TQorIniFile(const QString &fileName);
+    // The file as it is now, read once: reads of the returned object never go back to the disk,
+    // so several keys cost one read of a file on a network share. Writes still go to the file.
+    static TQorIniFile Snapshot(const QString &fileName);
 
     QString FileName() const { return pFileName; }
 
@@ -36,7 +40,11 @@ public:
     QStringList ReadSection(const QString &section) const;
 
 private:
+    const QByteArray *snapshot() const { return pIsSnapshot ? &pSnapshot : nullptr; }
+
     QString pFileName;
+    QByteArray pSnapshot;
+    bool pIsSnapshot = false;
 };
 
 } // namespace QorLib

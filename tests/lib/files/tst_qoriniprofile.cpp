@@ -51,6 +51,7 @@ private Q_SLOTS:
     void eraseAndDelete();
     void unreadableFileIsNotOverwritten();
     void writeKeepsAccessRights();
+    void snapshotReadsTheFileOnce();
 
 private:
     QTemporaryDir pDir;
@@ -356,6 +357,25 @@ void TestQorIniProfile::writeKeepsAccessRights()
         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
         | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(pFile) & ownerGroupOther, rights);
+}
+
+void TestQorIniProfile::snapshotReadsTheFileOnce()
+{
+    TQorIniFile snapshot = TQorIniFile::Snapshot(pFile);
+    const QString folder = snapshot.ReadString(QStringLiteral("config"), QStringLiteral("FOLDER"),
+                                               QString());
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(QFile::remove(pFile));
+    // Still the file as it was when the snapshot was taken.
+    QCOMPARE(snapshot.ReadString(QStringLiteral("Config"), QStringLiteral("Folder"), QString()),
+             folder);
+    QVERIFY(snapshot.SectionExists(QStringLiteral("Config")));
+    // Writes go to the file itself.
+    QVERIFY(snapshot.WriteString(QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("v")));
+    QCOMPARE(TQorIniFile(pFile).ReadString(QStringLiteral("New"), QStringLiteral("Key"), QString()),
+             QStringLiteral("v"));
+    QCOMPARE(TQorIniFile::Snapshot(pDir.path() + QStringLiteral("/none.ini")).ReadSections(),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestQorIniProfile)
