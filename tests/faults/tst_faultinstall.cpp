@@ -4,8 +4,8 @@
 // backups stay as they were, and the message names the problem.
 
 #include "installerparams.h"
+#include "installerrun.h"
 #include "installfixtures.h"
-#include "vnckeys.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,81 +15,23 @@
 #include <unistd.h>
 
 using namespace InstallFixtures;
+using namespace InstallerRun;
 
 namespace {
 
-const int RunTimeoutMs = 60000;
 const QString Name = QStringLiteral("Kelmora.exe");
 
-struct TRunResult {
-    bool finished = false;
-    int exitCode = -1;
-    QString errors;
-};
-
-// One installer process; its warnings are answered with Enter on its VNC screen. `shellPrefix`
-// runs it through /bin/sh with those commands first (limits, signal dispositions).
-class TInstaller
+// Every run here answers its warning, as the person at the screen would.
+class TInstaller : public TInstallerRun
 {
 public:
     TInstaller(const QString &home, const QStringList &words, const QString &shellPrefix = {})
+        : TInstallerRun(home, words)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("ALLUSERSPROFILE"), home);
-        pPort = VncKeys::freeport();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:port=") + QString::number(pPort));
-        pProcess.setProcessEnvironment(env);
-        const QString installer = QStringLiteral(KELMORA_INSTALLER);
-        if (shellPrefix.isEmpty()) {
-            pProcess.setProgram(installer);
-            pProcess.setArguments(words);
-        } else {
-            pProcess.setProgram(QStringLiteral("/bin/sh"));
-            pProcess.setArguments(QStringList{QStringLiteral("-c"),
-                                              shellPrefix + QStringLiteral("; exec \"$0\" \"$@\""),
-                                              installer}
-                                  + words);
-        }
+        answeringmessages();
+        if (!shellPrefix.isEmpty())
+            throughshell(shellPrefix);
     }
-
-    bool start()
-    {
-        pProcess.start();
-        return pProcess.waitForStarted(RunTimeoutMs);
-    }
-
-    TRunResult wait()
-    {
-        TRunResult result;
-        QElapsedTimer clock;
-        clock.start();
-        VncKeys::TViewer viewer;
-        bool viewing = false;
-        while (!pProcess.waitForFinished(300) && clock.elapsed() < RunTimeoutMs) {
-            if (!viewing)
-                viewing = viewer.connectto(pPort, 2000);
-            if (viewing)
-                viewer.presskey(VncKeys::KeyReturn);
-        }
-        result.errors = QString::fromLocal8Bit(pProcess.readAllStandardError());
-        if (pProcess.state() != QProcess::NotRunning) {
-            pProcess.kill();
-            pProcess.waitForFinished();
-            result.errors += QStringLiteral("\n<killed after the time-out>");
-            return result;
-        }
-        result.finished = pProcess.exitStatus() == QProcess::NormalExit;
-        result.exitCode = pProcess.exitCode();
-        if (!result.finished)
-            result.errors += QStringLiteral("\n<ended by a signal>");
-        return result;
-    }
-
-private:
-    QProcess pProcess;
-    quint16 pPort = 0;
 };
 
 // The folder cannot be changed, not even by root, while this lives.

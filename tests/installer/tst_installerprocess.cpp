@@ -2,8 +2,8 @@
 // codes that tell how they ended.
 #include "installerparams.h"
 #include "installfixtures.h"
+#include "installerrun.h"
 #include "platform/qorplatform.h"
-#include "vnckeys.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,110 +11,9 @@
 #include <QtTest>
 
 using namespace InstallFixtures;
+using namespace InstallerRun;
 
 namespace {
-
-constexpr int RunTimeoutMs = 60000;
-// The unprivileged account that meets folder permissions when the test runs as the administrator.
-const QString OtherUser = QStringLiteral("65534");
-
-struct TRunResult {
-    bool finished = false;
-    int exitCode = -1;
-    QString errors;
-};
-
-class TInstallerRun
-{
-public:
-    TInstallerRun(const QString &home, const QStringList &words)
-        : pHome(home)
-        , pWords(words)
-    {
-    }
-
-    // Messages are answered with Enter, as a user would.
-    TInstallerRun &answeringmessages()
-    {
-        pAnswer = true;
-        return *this;
-    }
-    TInstallerRun &asotheruser()
-    {
-        pOtherUser = true;
-        return *this;
-    }
-    // Programs in `folder` come first on the search path.
-    TInstallerRun &withprograms(const QString &folder)
-    {
-        pPrograms = folder;
-        return *this;
-    }
-
-    void start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), pHome);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/config"));
-        env.insert(QStringLiteral("ALLUSERSPROFILE"), pHome);
-        if (!pPrograms.isEmpty())
-            env.insert(QStringLiteral("PATH"),
-                pPrograms + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-        pPort = pAnswer ? VncKeys::freeport() : 0;
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-            pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
-                    : QStringLiteral("offscreen"));
-        pProcess.setProcessEnvironment(env);
-        QString program = QStringLiteral(KELMORA_INSTALLER);
-        QStringList arguments = pWords;
-        if (pOtherUser) {
-            arguments = QStringList { QStringLiteral("--reuid=") + OtherUser,
-                QStringLiteral("--regid=") + OtherUser, QStringLiteral("--clear-groups"), program }
-                + pWords;
-            program = QStringLiteral("setpriv");
-        }
-        pProcess.start(program, arguments);
-    }
-
-    TRunResult wait()
-    {
-        TRunResult result;
-        if (!pProcess.waitForStarted(RunTimeoutMs))
-            return result;
-        QElapsedTimer clock;
-        clock.start();
-        VncKeys::TViewer viewer;
-        const bool viewing = pAnswer && viewer.connectto(pPort, 20000);
-        while (!pProcess.waitForFinished(viewing ? 300 : 1000) && clock.elapsed() < RunTimeoutMs) {
-            if (viewing)
-                viewer.presskey(VncKeys::KeyReturn);
-        }
-        result.errors = QString::fromLocal8Bit(pProcess.readAllStandardError());
-        if (pProcess.state() != QProcess::NotRunning) {
-            pProcess.kill();
-            pProcess.waitForFinished();
-            return result;
-        }
-        result.finished = pProcess.exitStatus() == QProcess::NormalExit;
-        result.exitCode = pProcess.exitCode();
-        return result;
-    }
-
-    TRunResult run()
-    {
-        start();
-        return wait();
-    }
-
-private:
-    QString pHome;
-    QStringList pWords;
-    bool pAnswer = false;
-    bool pOtherUser = false;
-    QString pPrograms;
-    quint16 pPort = 0;
-    QProcess pProcess;
-};
 
 bool makereadable(const QString &path)
 {
