@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace E2E;
+using LauncherTest::logText;
 using LauncherTest::recordedStarts;
 using LauncherTest::shown;
 using LauncherTest::textOf;
@@ -35,11 +36,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QString logText(const TKelmoraStartfm &window)
-{
-    return window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
 }
 
 // The launcher logs every installer command line it runs.

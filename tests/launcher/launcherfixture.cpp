@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QTest>
 
 namespace LauncherTest {
@@ -191,6 +193,28 @@ QList<QJsonArray> recordedStarts(const QString &recordFile)
             starts.append(QJsonDocument::fromJson(line).array());
     }
     return starts;
+}
+
+QString logText(const TKelmoraStartfm &window)
+{
+    return window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+}
+
+QString withoutDelimiter(QString folder)
+{
+    folder.chop(1);
+    return folder;
+}
+
+std::unique_ptr<TKelmoraStartfm> loginAs(const Machine &machine, const QString &user,
+                                         const QString &password, const QStringList &params,
+                                         const QString &local)
+{
+    auto window = openLauncher(machine, params, local);
+    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(user);
+    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(password);
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
+    return window;
 }
 
 } // namespace LauncherTest

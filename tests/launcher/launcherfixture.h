@@ -81,6 +81,14 @@ bool startupFinished(TKelmoraStartfm &window);
 // Whether a control of the window is shown (it and its panels are not hidden).
 bool shown(const TKelmoraStartfm &window, const char *controlName);
 QString textOf(const TKelmoraStartfm &window, const char *controlName);
+// The diagnostic log's text, shown or not.
+QString logText(const TKelmoraStartfm &window);
+// A folder without its trailing delimiter, as a person types it.
+QString withoutDelimiter(QString folder);
+// The launcher opened at its login panel, the user and password typed and "Log in" clicked.
+std::unique_ptr<TKelmoraStartfm> loginAs(const Machine &machine, const QString &user,
+                                         const QString &password, const QStringList &params = {},
+                                         const QString &local = QString());
 
 // While it lives, answers every message dialog with OK and keeps the messages in order.
 class MessageCatcher

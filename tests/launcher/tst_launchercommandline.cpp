@@ -24,12 +24,6 @@ QList<UserEntry> users()
     };
 }
 
-QString withoutDelimiter(QString folder)
-{
-    folder.chop(1);
-    return folder;
-}
-
 // Programs folder with Kelmora.exe and the users file; the settings name it.
 void prepare(const Machine &machine, const QString &dataFolder = QString())
 {
@@ -45,18 +39,6 @@ void plantCurrentMainProgram(const QString &local)
 {
     QVERIFY(Machine::copyProgram(standinProgram(), local + QStringLiteral("Kelmora.exe"),
                                  ServerTime));
-}
-
-std::unique_ptr<TKelmoraStartfm> loginAs(const Machine &machine, const QString &user,
-                                         const QString &password,
-                                         const QStringList &params = {},
-                                         const QString &local = QString())
-{
-    auto window = openLauncher(machine, params, local);
-    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(user);
-    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(password);
-    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
-    return window;
 }
 
 QList<QJsonArray> starts(const Machine &machine)
@@ -75,11 +57,6 @@ QJsonArray expectedStart(const QString &program, const QStringList &words)
 QTimer *timer(const TKelmoraStartfm &window, const char *name)
 {
     return window.findChild<QTimer *>(QString::fromLatin1(name));
-}
-
-QString logText(const TKelmoraStartfm &window)
-{
-    return window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
 }
 
 } // namespace

@@ -24,12 +24,6 @@ QList<UserEntry> users()
     };
 }
 
-QString withoutDelimiter(QString folder)
-{
-    folder.chop(1);
-    return folder;
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -43,22 +37,6 @@ void prepare(const Machine &machine, const QString &local, const QString &dataFo
     machine.writeSettings(withoutDelimiter(machine.programs()), dataFolder);
     QVERIFY(Machine::copyProgram(installerProgram(), local + QStringLiteral("KelmoraInstaller")));
     qputenv("KELMORA_STANDIN_OUT", QFile::encodeName(machine.path(QStringLiteral("runs.txt"))));
-}
-
-std::unique_ptr<TKelmoraStartfm> loginAs(const Machine &machine, const QString &user,
-                                         const QString &password, const QStringList &params,
-                                         const QString &local = QString())
-{
-    auto window = openLauncher(machine, params, local);
-    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(user);
-    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(password);
-    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
-    return window;
-}
-
-QString logText(const TKelmoraStartfm &window)
-{
-    return window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
 }
 
 } // namespace
