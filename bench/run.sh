@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-ensure_packages "${KELMORA_PACKAGES[@]}"
+ensure_packages "${KELMORA_PACKAGES[@]}" strace
 KELMORA_BUILD="$KELMORA_ROOT/build-bench"
 configure_and_build -DCMAKE_BUILD_TYPE=Release -DKELMORA_BUILD_TESTS=OFF -DKELMORA_BUILD_BENCH=ON
 
@@ -18,3 +18,7 @@ done
 
 echo "== start-up and memory"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$KELMORA_ROOT/bench/startup.sh" "$KELMORA_BUILD" "$work"
+
+echo "== file-system calls on the programs folder"
+KELMORA_DEMO_WORK="$work/demo" "$KELMORA_ROOT/demo/make-demo.sh" "$KELMORA_BUILD" >/dev/null
+"$KELMORA_ROOT/bench/filecalls.sh" "$work/demo"

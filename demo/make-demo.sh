@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo machine in demo/work/ from a build folder, or brings an existing one up to date.
 # Usage: demo/make-demo.sh [build folder]   (default: build)
+#        KELMORA_DEMO_WORK=folder makes it elsewhere (the benchmarks use a scratch folder).
 #
 #   demo/work/programs/   the "file server": Kelmora.exe (our stand-in), both test builds, the two
 #                         client libraries and files/Users.data with the demo users
@@ -14,7 +15,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
-work="$top/demo/work"
+work="${KELMORA_DEMO_WORK:-$top/demo/work}"
 programs="$work/programs"
 allusers="$work/allusers"
 local_dir="$work/local"

@@ -4,7 +4,9 @@
 # the input that caused it is left in build-fuzz/findings/<target>/.
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+ensure_packages "${KELMORA_PACKAGES[@]}" "${KELMORA_FUZZ_PACKAGES[@]}"
+root="$KELMORA_ROOT"
 build="${KELMORA_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
@@ -23,7 +25,7 @@ failed=()
 for target in "${targets[@]}"; do
     work="$build/corpus/$target"
     findings="$build/findings/$target"
-    rm -rf "$work" && mkdir -p "$work" "$findings"
+    rm -rf "$work" "$findings" && mkdir -p "$work" "$findings"
     cp "$root/fuzz/corpus/$target/"* "$work/" 2>/dev/null || true
     echo "== $target: ${seconds}s"
     if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

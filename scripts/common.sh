@@ -10,6 +10,9 @@ KELMORA_PACKAGES=(
     xvfb xauth x11-utils imagemagick xdotool
 )
 
+# libFuzzer comes with clang's run-time libraries.
+KELMORA_FUZZ_PACKAGES=(clang libclang-rt-dev)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -152,6 +152,9 @@ void TestQorLineLists::loadLineByLine_data()
     QTest::newRow("UTF-8 mark removed")
         << QByteArray("\xef\xbb\xbf[x]\r\na=1\r\n") << textList({ "[x]", "a=1" });
     QTest::newRow("LF line ends") << QByteArray("a\nb") << textList({ "a", "b" });
+    // Line by line, only LF ends a line: a lone CR stays in its line rather than cut text away.
+    QTest::newRow("lone CR kept inside the line")
+        << QByteArray("a\rb\r\nc\r") << textList({ "a\rb", "c" });
     QTest::newRow("mark only in the first line") << QByteArray(
         "a\r\n\xef\xbb\xbf"
         "b\r\n") << QStringList { QStringLiteral("a"), QStringLiteral("\ufeffb") };
