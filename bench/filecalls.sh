@@ -8,7 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 demo=$(cd "${1:-$root/demo/work}" && pwd)
 trace=$(mktemp)
 trap 'rm -f "$trace"' EXIT
-export ALLUSERSPROFILE="$demo/allusers" LAUNCHER="$demo/local/KelmoraStart"
+export ALLUSERSPROFILE="$demo/allusers" LAUNCHER="$demo/local/KelmoraStart" \
+    STANDIN="$demo/local/Kelmora.exe"
 
 # Logs in as the demo user and waits for the started program; with TRACE set, under strace.
 login_once() {
@@ -28,7 +29,8 @@ login_once() {
         for _ in $(seq 150); do
             xdotool search --onlyvisible --name "demo stand-in" >/dev/null && break; sleep 0.2
         done
-        sleep 1; pkill -f kelmora-standin || true; kill %1 || true; wait' >/dev/null 2>&1 || true
+        # The stand-in runs as the local Kelmora.exe; the pattern must not match this shell.
+        sleep 1; pkill -f -- "^$STANDIN" || true; kill %1 || true; wait' >/dev/null 2>&1 || true
 }
 
 [ -f "$demo/local/Kelmora.exe" ] || login_once

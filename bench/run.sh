@@ -10,8 +10,11 @@ configure_and_build -DCMAKE_BUILD_TYPE=Release -DKELMORA_BUILD_TESTS=OFF -DKELMO
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmora-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Qt warns on every start without one.
+mkdir -m 0700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 for bench in "$KELMORA_BUILD"/bench/bench_*; do
-    [ -x "$bench" ] || continue
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
     "$bench" "$work"
 done
