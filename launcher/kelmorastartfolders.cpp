@@ -32,7 +32,8 @@ void TKelmoraStartfm::checkprogramsfolder()
 {
     const QString folder = ui->Foldered->text();
     if (isfolder(folder)) {
-        FolderedChange();
+        ui->Loginpnl->hide();
+        useprogramsfolder();
     } else {
         QorLib::QorShowMessage(QStringLiteral("Folder=") + folder, 0, QString());
         ui->Locationpnl->show();
@@ -51,6 +52,12 @@ void TKelmoraStartfm::FolderedChange()
         ui->Locationpnl->show();
         return;
     }
+    useprogramsfolder();
+}
+
+// The folder is known to exist; on a network share each further question is a round trip.
+void TKelmoraStartfm::useprogramsfolder()
+{
     saveconfig();
     createprognames();
     if (!isfile(Kelmoraprog)) {

@@ -80,6 +80,7 @@ protected:
 private:
     void setupControls();
     void checkprogramsfolder();
+    void useprogramsfolder();
     void checklocal(const QString &progname);
     void setlocalfilesfolder();
     // quotedvalues: the folders the command line carries in quotes.
