@@ -1,10 +1,12 @@
 #include "qorscramble.h"
 
 #include "qormessagehook.h"
+#include "qortext.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace QorLib {
@@ -103,14 +105,7 @@ QString tohex(const QString &s)
 
 int hexval(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return 0;
+    return std::max(0, hexdigit(c));
 }
 
 QString fromhex(const QString &s)

@@ -69,6 +69,8 @@ QString boolstr(bool b);
 QString AddLeadZeros(const QString &S, int n);
 QString tostr2(int i);
 qint64 hextoint64(const QString &s);
+// The value of one hexadecimal digit, -1 for any other character.
+int hexdigit(QChar c);
 
 // Name=value text and string lists
 QString findnamepart(const QString &s);

@@ -9,9 +9,7 @@
 
 namespace QorLib {
 
-namespace {
-
-int hexDigit(QChar c)
+int hexdigit(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -23,6 +21,8 @@ int hexDigit(QChar c)
     return -1;
 }
 
+namespace {
+
 // Magnitude of an unsigned decimal or hexadecimal digit string; false when a character is not a
 // digit of the base or the value leaves the 32-bit range (nothing larger is ever accepted).
 bool readMagnitude(QStringView digits, int base, quint64 &value)
@@ -31,7 +31,7 @@ bool readMagnitude(QStringView digits, int base, quint64 &value)
         return false;
     value = 0;
     for (const QChar c : digits) {
-        const int d = hexDigit(c);
+        const int d = hexdigit(c);
         if (d < 0 || d >= base)
             return false;
         value = value * quint64(base) + quint64(d);
@@ -241,7 +241,7 @@ qint64 hextoint64(const QString &s)
         t.chop(1);
     quint64 value = 0;
     for (const QChar c : t) {
-        const int d = hexDigit(c);
+        const int d = hexdigit(c);
         if (d < 0)
             return 0;
         // More than 16 digits wrap, as the platform's 64-bit arithmetic did.

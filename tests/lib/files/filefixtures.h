@@ -2,6 +2,7 @@
 // Small fixtures shared by the file tests: real files in a temporary folder.
 
 #include "platform/qorplatform.h"
+#include "qortesttext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,15 +50,6 @@ inline QString preciseModified(const QString &path)
 inline bool permissionsApply()
 {
     return !QorLib::Platform::isElevated();
-}
-
-// A list of texts written as plain literals.
-inline QStringList textList(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list.append(QString::fromUtf8(text));
-    return list;
 }
 
 // Replaces %T in a text by the temporary folder's path.

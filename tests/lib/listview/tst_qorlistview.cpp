@@ -1,6 +1,7 @@
 // List-view access, column fitting and the delimited export.
 
 #include "qorlistview.h"
+#include "qortesttext.h"
 #include "qortext.h"
 
 #include <QFile>
@@ -14,15 +15,6 @@
 using namespace QorLib;
 
 namespace {
-
-// Lists of literal texts (the project builds without implicit casts from char strings).
-QStringList L(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 // Marks a column expected to be hidden (width 0).
 constexpr const char *kHidden = "-";
@@ -44,8 +36,8 @@ std::unique_ptr<QTreeWidget> listview(std::initializer_list<const char *> captio
 {
     QList<QStringList> texts;
     for (const auto &row : rows)
-        texts << L(row);
-    return listview(L(captions), texts);
+        texts << textList(row);
+    return listview(textList(captions), texts);
 }
 
 // 120 rows; the widest texts of columns 0 and 3 lie at rows 5 and 100.
@@ -58,7 +50,7 @@ std::unique_ptr<QTreeWidget> widthfixture()
     rows[5][0] = QStringLiteral("a wider caption text");
     rows[100][0] = QStringLiteral("the widest caption of all rows here");
     rows[100][3] = QStringLiteral("a much longer note");
-    auto lv = listview(L({"Name", "Size in bytes", "Date", "Note"}), rows);
+    auto lv = listview(textList({ "Name", "Size in bytes", "Date", "Note" }), rows);
     for (int column = 0; column < lv->columnCount(); ++column)
         lv->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     lv->header()->setStretchLastSection(true);
@@ -194,26 +186,26 @@ void TestQorListView::fitsColumns_data()
     QTest::addColumn<QString>("checkboxes");
     QTest::addColumn<QStringList>("widest");
 
-    const QStringList none = L({"<none>"});
+    const QStringList none = textList({ "<none>" });
     QTest::newRow("empty column near the selection hidden")
         << -1 << true << true << none << QString()
-        << L({"a wider caption text", "Size in bytes", "2026-01-01", kHidden});
+        << textList({ "a wider caption text", "Size in bytes", "2026-01-01", kHidden });
     QTest::newRow("the window follows the selected row")
         << 100 << true << true << none << QString()
-        << L({"the widest caption of all rows here", "Size in bytes", "2026-01-01",
-                       "a much longer note"});
+        << textList({ "the widest caption of all rows here", "Size in bytes", "2026-01-01",
+               "a much longer note" });
     QTest::newRow("listed columns hidden instead of empty ones")
-        << -1 << true << true << L({"1"}) << QString()
-        << L({"a wider caption text", kHidden, "2026-01-01", "Note"});
+        << -1 << true << true << textList({ "1" }) << QString()
+        << textList({ "a wider caption text", kHidden, "2026-01-01", "Note" });
     QTest::newRow("captions not measured")
         << -1 << false << false << none << QString()
-        << L({"a wider caption text", "12", "2026-01-01", ""});
+        << textList({ "a wider caption text", "12", "2026-01-01", "" });
     QTest::newRow("check boxes widen the caption column")
         << -1 << true << false << none << QStringLiteral("items")
-        << L({"a wider caption text", "Size in bytes", "2026-01-01", "Note"});
+        << textList({ "a wider caption text", "Size in bytes", "2026-01-01", "Note" });
     QTest::newRow("a list marked as showing check boxes")
         << -1 << true << false << none << QStringLiteral("property")
-        << L({"a wider caption text", "Size in bytes", "2026-01-01", "Note"});
+        << textList({ "a wider caption text", "Size in bytes", "2026-01-01", "Note" });
 }
 
 void TestQorListView::fitsColumns()
@@ -232,7 +224,7 @@ void TestQorListView::fitsColumns()
         lv->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
     if (checkboxes == QLatin1String("property"))
         lv->setProperty("CheckBoxes", true);
-    const bool usehidecols = hidecols != L({"<none>"});
+    const bool usehidecols = hidecols != textList({ "<none>" });
     Setlistviewwidths(lv.get(), usecaptions, hideempty, usehidecols ? &hidecols : nullptr);
 
     QList<int> expected;
@@ -247,7 +239,7 @@ void TestQorListView::fitsColumns()
 void TestQorListView::fitsCaptionsOfAnEmptyList()
 {
     auto lv = listview({"Name", "Size", "Date"}, {});
-    const QStringList hidecols = L({"2"});
+    const QStringList hidecols = textList({ "2" });
     Setlistviewwidths(lv.get(), true, false, &hidecols);
     QCOMPARE(widths(lv.get()),
              (QList<int>{expectedwidth(lv.get(), QStringLiteral("Name")), expectedwidth(lv.get(), QStringLiteral("Size")), 0}));
@@ -275,17 +267,15 @@ void TestQorListView::exportsVisibleColumns_data()
 
     QTest::newRow("a column of width 0 left out")
         << 2 << QChar(QLatin1Char(',')) << false
-        << L({"Name,Size,Note", "\"gamma\",3", "\"alpha\",12,x",
-                       "\"Beta\",7,\"has,comma\"", "\"delta\",1,n,extra"});
-    QTest::newRow("caption column hidden")
-        << 0 << QChar(QLatin1Char(',')) << false
-        << L({"Size,Date,Note", "3", "12,2026-01-01,x", "7,2025-05-05,\"has,comma\"",
-                       "1,2024,n,extra"});
+        << textList({ "Name,Size,Note", "\"gamma\",3", "\"alpha\",12,x", "\"Beta\",7,\"has,comma\"",
+               "\"delta\",1,n,extra" });
+    QTest::newRow("caption column hidden") << 0 << QChar(QLatin1Char(',')) << false
+                                           << textList({ "Size,Date,Note", "3", "12,2026-01-01,x",
+                                                  "7,2025-05-05,\"has,comma\"", "1,2024,n,extra" });
     QTest::newRow("rows sorted ignoring case")
         << -1 << QChar(QLatin1Char(';')) << true
-        << L({"Name;Size;Date;Note", "\"alpha\";12;2026-01-01;x",
-                       "\"Beta\";7;2025-05-05;has,comma", "\"delta\";1;2024;n;extra",
-                       "\"gamma\";3"});
+        << textList({ "Name;Size;Date;Note", "\"alpha\";12;2026-01-01;x",
+               "\"Beta\";7;2025-05-05;has,comma", "\"delta\";1;2024;n;extra", "\"gamma\";3" });
 }
 
 void TestQorListView::exportsVisibleColumns()
@@ -318,7 +308,7 @@ void TestQorListView::exportUsesListSeparator()
     const QString name = dir.filePath(QStringLiteral("export.txt"));
     savelistviewcsv(lv.get(), name);
     QorFormatsettings.ListSeparator = saved;
-    QCOMPARE(filelines(name), (L({"Name;Size", "\"b\";2", "\"a\";1"})));
+    QCOMPARE(filelines(name), (textList({ "Name;Size", "\"b\";2", "\"a\";1" })));
 }
 
 QTEST_MAIN(TestQorListView)

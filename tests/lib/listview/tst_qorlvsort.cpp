@@ -1,6 +1,7 @@
 // Sorting list views by a clicked column: kind recognition, direction, held rows, comparisons.
 
 #include "qorlistview.h"
+#include "qortesttext.h"
 #include "qortext.h"
 
 #include <QHeaderView>
@@ -12,15 +13,6 @@
 using namespace QorLib;
 
 namespace {
-
-// Lists of literal texts (the project builds without implicit casts from char strings).
-QStringList L(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 const QString kMissing = QStringLiteral("<missing>");
 
@@ -86,41 +78,39 @@ void TestQorLVSort::recognisesColumnKind_data()
     QTest::addColumn<QStringList>("ascending");
 
     QTest::newRow("day/month/year sorts chronologically")
-        << L({"14/12/2026", "01/02/2025", "30/06/2026", "05/01/2027", "10/10/2024"})
+        << textList({ "14/12/2026", "01/02/2025", "30/06/2026", "05/01/2027", "10/10/2024" })
         << false
-        << L({"10/10/2024", "01/02/2025", "30/06/2026", "14/12/2026", "05/01/2027"});
+        << textList({ "10/10/2024", "01/02/2025", "30/06/2026", "14/12/2026", "05/01/2027" });
     QTest::newRow("date with time of day")
-        << L({"02/01/2026 09:00:00", "01/01/2026 23:00:00", "01/01/2026 10:00:00",
-                       "03/01/2025 00:00:01"})
+        << textList({ "02/01/2026 09:00:00", "01/01/2026 23:00:00", "01/01/2026 10:00:00",
+               "03/01/2025 00:00:01" })
         << false
-        << L({"03/01/2025 00:00:01", "01/01/2026 10:00:00", "01/01/2026 23:00:00",
-                       "02/01/2026 09:00:00"});
+        << textList({ "03/01/2025 00:00:01", "01/01/2026 10:00:00", "01/01/2026 23:00:00",
+               "02/01/2026 09:00:00" });
     QTest::newRow("five-character day/month")
-        << L({"14/12", "01/02", "30/06", "05/01"}) << false
-        << L({"05/01", "01/02", "30/06", "14/12"});
+        << textList({ "14/12", "01/02", "30/06", "05/01" }) << false
+        << textList({ "05/01", "01/02", "30/06", "14/12" });
     QTest::newRow("year-first dates sort as text")
-        << L({"2026-12-14", "2025-01-02", "2024-06-30", "2027-01-05"}) << false
-        << L({"2024-06-30", "2025-01-02", "2026-12-14", "2027-01-05"});
+        << textList({ "2026-12-14", "2025-01-02", "2024-06-30", "2027-01-05" }) << false
+        << textList({ "2024-06-30", "2025-01-02", "2026-12-14", "2027-01-05" });
     QTest::newRow("numbers with empty cells")
-        << L({"10", "9", "", "100", "25", "3"}) << false
-        << L({"", "3", "9", "10", "25", "100"});
+        << textList({ "10", "9", "", "100", "25", "3" }) << false
+        << textList({ "", "3", "9", "10", "25", "100" });
     QTest::newRow("a cell reading 12a makes text")
-        << L({"10", "9", "12a", "100", "25", "3"}) << false
-        << L({"10", "100", "12a", "25", "3", "9"});
-    QTest::newRow("rows 0 and 1 are not sampled")
-        << L({"12a", "7", "100", "25", "3"}) << false
-        << L({"12a", "3", "7", "25", "100"});
-    QTest::newRow("the last row is not sampled")
-        << L({"5", "4", "3", "2", "total"}) << false
-        << L({"total", "2", "3", "4", "5"});
+        << textList({ "10", "9", "12a", "100", "25", "3" }) << false
+        << textList({ "10", "100", "12a", "25", "3", "9" });
+    QTest::newRow("rows 0 and 1 are not sampled") << textList(
+        { "12a", "7", "100", "25", "3" }) << false << textList({ "12a", "3", "7", "25", "100" });
+    QTest::newRow("the last row is not sampled") << textList(
+        { "5", "4", "3", "2", "total" }) << false << textList({ "total", "2", "3", "4", "5" });
     QTest::newRow("three rows are always text")
-        << L({"10", "9", "100"}) << false << L({"10", "100", "9"});
+        << textList({ "10", "9", "100" }) << false << textList({ "10", "100", "9" });
     QTest::newRow("dates forced on three rows")
-        << L({"14/12/2026", "01/02/2025", "30/06/2026"}) << true
-        << L({"01/02/2025", "30/06/2026", "14/12/2026"});
+        << textList({ "14/12/2026", "01/02/2025", "30/06/2026" }) << true
+        << textList({ "01/02/2025", "30/06/2026", "14/12/2026" });
     QTest::newRow("negative and decimal numbers")
-        << L({"1.5", "-2", "0.25", "-10", "3"}) << false
-        << L({"-10", "-2", "0.25", "1.5", "3"});
+        << textList({ "1.5", "-2", "0.25", "-10", "3" }) << false
+        << textList({ "-10", "-2", "0.25", "1.5", "3" });
 }
 
 void TestQorLVSort::recognisesColumnKind()
@@ -143,27 +133,27 @@ void TestQorLVSort::recognisesColumnKind()
 
 void TestQorLVSort::emptyLastKeepsEmptyCellsAtTheEnd()
 {
-    auto lv = listwithcells(L({"b", "", "a", "", "c"}));
+    auto lv = listwithcells(textList({ "b", "", "a", "", "c" }));
     bool sortasc = true;
     QorLVSort(nullptr, lv.get(), 1, sortasc, true, false, 0);
-    QCOMPARE(column(lv.get(), 1), (L({"a", "b", "c", "", ""})));
-    QCOMPARE(column(lv.get(), 0).mid(3), (L({"row1", "row3"})));
+    QCOMPARE(column(lv.get(), 1), (textList({ "a", "b", "c", "", "" })));
+    QCOMPARE(column(lv.get(), 0).mid(3), (textList({ "row1", "row3" })));
 
     sortasc = true;
     QorLVSort(nullptr, lv.get(), 0, sortasc, true, false, 0);
-    QCOMPARE(column(lv.get(), 0), (L({"row0", "row1", "row2", "row3", "row4"})));
+    QCOMPARE(column(lv.get(), 0), (textList({ "row0", "row1", "row2", "row3", "row4" })));
 }
 
 void TestQorLVSort::clicksAlternateDirection()
 {
-    auto lv = listwithcells(L({"b", "d", "a", "c", "e"}));
+    auto lv = listwithcells(textList({ "b", "d", "a", "c", "e" }));
     lv->setSortingEnabled(true);
     bool sortasc = false;
     QorLVSort(nullptr, lv.get(), 1, sortasc, false, false, 0);
-    QCOMPARE(column(lv.get(), 1), (L({"e", "d", "c", "b", "a"})));
+    QCOMPARE(column(lv.get(), 1), (textList({ "e", "d", "c", "b", "a" })));
     QVERIFY(sortasc);
     QorLVSort(nullptr, lv.get(), 1, sortasc, false, false, 0);
-    QCOMPARE(column(lv.get(), 1), (L({"a", "b", "c", "d", "e"})));
+    QCOMPARE(column(lv.get(), 1), (textList({ "a", "b", "c", "d", "e" })));
     QVERIFY(!sortasc);
     QVERIFY(!lv->isSortingEnabled());
     QVERIFY(lv->header()->sectionsClickable());
@@ -176,10 +166,10 @@ void TestQorLVSort::heldRowsStayAtTheBottom_data()
     QTest::addColumn<int>("holdrows");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("none held") << 0 << L({"1", "2", "3", "4", "60"});
-    QTest::newRow("a total held") << 1 << L({"1", "3", "4", "60", "2"});
-    QTest::newRow("two held in their order") << 2 << L({"3", "4", "60", "1", "2"});
-    QTest::newRow("more than all rows") << 99 << L({"4", "3", "60", "1", "2"});
+    QTest::newRow("none held") << 0 << textList({ "1", "2", "3", "4", "60" });
+    QTest::newRow("a total held") << 1 << textList({ "1", "3", "4", "60", "2" });
+    QTest::newRow("two held in their order") << 2 << textList({ "3", "4", "60", "1", "2" });
+    QTest::newRow("more than all rows") << 99 << textList({ "4", "3", "60", "1", "2" });
 }
 
 void TestQorLVSort::heldRowsStayAtTheBottom()
@@ -187,7 +177,7 @@ void TestQorLVSort::heldRowsStayAtTheBottom()
     QFETCH(int, holdrows);
     QFETCH(QStringList, expected);
 
-    auto lv = listwithcells(L({"4", "3", "60", "1", "2"}));
+    auto lv = listwithcells(textList({ "4", "3", "60", "1", "2" }));
     bool sortasc = true;
     QorLVSort(nullptr, lv.get(), 1, sortasc, false, false, holdrows);
     QCOMPARE(column(lv.get(), 1), expected);
@@ -195,7 +185,7 @@ void TestQorLVSort::heldRowsStayAtTheBottom()
 
 void TestQorLVSort::keepsSelectionAndCheckBoxes()
 {
-    auto lv = listwithcells(L({"c", "a", "b", "d"}));
+    auto lv = listwithcells(textList({ "c", "a", "b", "d" }));
     lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTreeWidgetItem *rowA = lv->topLevelItem(1);
     rowA->setCheckState(0, Qt::Checked);
