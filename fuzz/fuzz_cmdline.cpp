@@ -2,12 +2,6 @@
 #include "fuzzsupport.h"
 #include "qorparams.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzSupport::startQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The first bytes pick the name searched for; the rest is the command line.

@@ -2,12 +2,6 @@
 #include "fuzzsupport.h"
 #include "platform/qoriniprofile.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzSupport::startQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = FuzzSupport::scratch().filePath(QStringLiteral("fuzz.ini"));

@@ -2,17 +2,13 @@
 #include "fuzzsupport.h"
 #include "qorfiles.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzSupport::startQt();
-    QDir(FuzzSupport::scratch().path()).mkpath(QStringLiteral("files"));
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString exeFolder = FuzzSupport::scratch().path() + QLatin1Char('/');
     const QString files = exeFolder + QStringLiteral("files/");
+    static const bool made = QDir(exeFolder).mkpath(QStringLiteral("files"));
+    if (!made)
+        FuzzSupport::fail("cannot make the scratch files folder", files);
     if (!FuzzSupport::writeFile(files + QStringLiteral("filesdir.txt"), FuzzSupport::bytes(data, size)))
         return 0;
     QString forward;

@@ -1,7 +1,7 @@
 // The cipher's table construction, key handling and message encryption.
 #include "hurricane.h"
+#include "qortestdata.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
@@ -18,15 +18,6 @@ std::unique_ptr<THBox> initialisedBox(bool makeRandom, const QByteArray &key, in
     if (!box->Init(makeRandom, false, key, quint16(keySize)))
         return nullptr;
     return box;
-}
-
-QByteArray randomBytes(int length, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray bytes(length, '\0');
-    for (char &b : bytes)
-        b = char(gen.bounded(256));
-    return bytes;
 }
 
 bool isPermutation(const std::array<quint8, 256> &values)

@@ -1,9 +1,9 @@
 // The cipher's stream operations and matrix files.
 #include "hurricane.h"
+#include "qortestdata.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,15 +14,6 @@ using namespace QorLib;
 namespace {
 
 const QByteArray Key17("ABCDEFGHIJKLMNOPQ");
-
-QByteArray randomBytes(int length, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray bytes(length, '\0');
-    for (char &b : bytes)
-        b = char(gen.bounded(256));
-    return bytes;
-}
 
 // Accepts writes until its capacity is used up, then fails, as a full disk does.
 class FailDevice : public QIODevice

@@ -2,24 +2,16 @@
 // Helpers shared by the message dialog's tests.
 
 #include "qordialogu.h"
+#include "qortestdata.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace DialogTest {
 
 using namespace QorLib;
-
-inline QStringList strings(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 inline QList<QPushButton *> buttonRow(QWidget *dialog)
 {

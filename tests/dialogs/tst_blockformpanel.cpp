@@ -2,6 +2,7 @@
 // tab order, and the values written back into the panel when the copy closes.
 #include "blockformu.h"
 #include "qordialogtypes.h"
+#include "qortestdata.h"
 #include "qortestmodal.h"
 #include "tlabelededit.h"
 #include "tpanel.h"
@@ -32,14 +33,6 @@ template <class T> T *make(QWidget *parent, const char *name, QRect bounds)
     return control;
 }
 
-QStringList strings(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-
 } // namespace
 
 // A calling window with one panel of every kind the copy knows, and handlers named as the
@@ -66,17 +59,17 @@ public:
         make<QRadioButton>(Editpnl, "Fastrb", QRect(300, 40, 80, 17))->setChecked(true);
         make<QRadioButton>(Editpnl, "Slowrb", QRect(300, 60, 80, 17));
         auto *size = make<QComboBox>(Editpnl, "Sizecb", QRect(10, 100, 80, 21));
-        size->addItems(strings({ "S", "M", "L" }));
+        size->addItems(textList({ "S", "M", "L" }));
         size->setCurrentIndex(1);
         auto *colours = make<QListWidget>(Editpnl, "Colourlb", QRect(100, 100, 100, 60));
-        colours->addItems(strings({ "red", "green", "blue" }));
+        colours->addItems(textList({ "red", "green", "blue" }));
         colours->setCurrentRow(1);
         make<QPlainTextEdit>(Editpnl, "Notesmemo", QRect(210, 100, 150, 60))
             ->setPlainText(QStringLiteral("line1\nline2"));
         make<QDateEdit>(Editpnl, "Duedate", QRect(370, 100, 120, 21))->setDate(QDate(2025, 1, 1));
         auto *mode = make<TRadioGroup>(Editpnl, "Moderg", QRect(10, 170, 150, 80));
         mode->setTitle(QStringLiteral("Mode"));
-        mode->setItems(strings({ "One", "Two" }));
+        mode->setItems(textList({ "One", "Two" }));
         mode->setItemIndex(0);
         auto *options = make<QGroupBox>(Editpnl, "Optionsgb", QRect(170, 170, 200, 80));
         make<QLineEdit>(options, "Innered", QRect(10, 20, 100, 21))
@@ -85,9 +78,9 @@ public:
         make<QLabel>(Editpnl, "SubLabel", QRect(380, 170, 100, 16))
             ->setText(QStringLiteral("not copied"));
         auto *files = make<QTreeWidget>(Editpnl, "Filelv", QRect(10, 260, 300, 100));
-        files->setHeaderLabels(strings({ "File", "Size" }));
+        files->setHeaderLabels(textList({ "File", "Size" }));
         for (const char *name : { "a.exe", "b.dll" }) {
-            auto *item = new QTreeWidgetItem(files, strings({ name, "1" }));
+            auto *item = new QTreeWidgetItem(files, textList({ name, "1" }));
             item->setCheckState(0, Qt::Unchecked);
         }
         files->setColumnWidth(0, 140);
@@ -271,7 +264,7 @@ void TestBlockFormPanel::subLabelNeitherCopiedNorWrittenBack()
     for (const QLabel *label : subLabels)
         sourceTexts << label->text();
     sourceTexts.sort();
-    QCOMPARE(sourceTexts, strings({ "City", "not copied" }));
+    QCOMPARE(sourceTexts, textList({ "City", "not copied" }));
 }
 
 void TestBlockFormPanel::listViewCopyAndWriteBack()
@@ -290,7 +283,7 @@ void TestBlockFormPanel::listViewCopyAndWriteBack()
         view->setCurrentItem(view->topLevelItem(0));
         view->setColumnWidth(0, 90);
     });
-    QCOMPARE(copiedItems, strings({ "a.exe", "b.dll" }));
+    QCOMPARE(copiedItems, textList({ "a.exe", "b.dll" }));
     QCOMPARE(copiedWidth, 140);
     QCOMPARE(copiedCurrent, 1);
     auto *original = form.source<QTreeWidget>("Filelv");
@@ -383,8 +376,8 @@ void TestBlockFormPanel::controlWithoutCloneKeepsItsValue()
 void TestBlockFormPanel::tabOrderRestored_data()
 {
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("creation order") << strings({ "First", "Second", "Third" });
-    QTest::newRow("rearranged") << strings({ "Third", "First", "Second" });
+    QTest::newRow("creation order") << textList({ "First", "Second", "Third" });
+    QTest::newRow("rearranged") << textList({ "Third", "First", "Second" });
 }
 
 void TestBlockFormPanel::tabOrderRestored()

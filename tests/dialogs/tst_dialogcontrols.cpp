@@ -1,4 +1,5 @@
 // The control classes the windows share: panel, labelled edit box and radio group.
+#include "qortestdata.h"
 #include "tlabelededit.h"
 #include "tpanel.h"
 #include "tradiogroup.h"
@@ -10,14 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList strings(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 QList<bool> checkedStates(const TRadioGroup &group)
 {
@@ -112,17 +105,17 @@ void TestDialogControls::radioGroupIndex_data()
     QTest::addColumn<QStringList>("newItems"); // empty: unchanged
     QTest::addColumn<int>("resultIndex");
     QTest::addColumn<QList<bool>>("checked");
-    QTest::newRow("second of three") << strings({ "A", "B", "C" }) << 1 << QStringList() << 1
+    QTest::newRow("second of three") << textList({ "A", "B", "C" }) << 1 << QStringList() << 1
                                      << QList<bool> { false, true, false };
-    QTest::newRow("none chosen") << strings({ "A", "B" }) << -1 << QStringList() << -1
+    QTest::newRow("none chosen") << textList({ "A", "B" }) << -1 << QStringList() << -1
                                  << QList<bool> { false, false };
     QTest::newRow("out of range means none")
-        << strings({ "A", "B" }) << 5 << QStringList() << -1 << QList<bool> { false, false };
+        << textList({ "A", "B" }) << 5 << QStringList() << -1 << QList<bool> { false, false };
     QTest::newRow("fewer items: the last is chosen")
-        << strings({ "A", "B", "C" }) << 2 << strings({ "X", "Y" }) << 1
+        << textList({ "A", "B", "C" }) << 2 << textList({ "X", "Y" }) << 1
         << QList<bool> { false, true };
     QTest::newRow("other items: the index stays")
-        << strings({ "A", "B", "C" }) << 0 << strings({ "X", "Y" }) << 0
+        << textList({ "A", "B", "C" }) << 0 << textList({ "X", "Y" }) << 0
         << QList<bool> { true, false };
 }
 
@@ -150,7 +143,7 @@ void TestDialogControls::radioGroupUserChoice()
     TRadioGroup group;
     group.setTitle(QStringLiteral("Mode"));
     group.resize(200, 100);
-    group.setItems(strings({ "One", "Two", "Three" }));
+    group.setItems(textList({ "One", "Two", "Three" }));
     group.show();
     QSignalSpy changes(&group, &TRadioGroup::itemIndexChanged);
     QTest::mouseClick(group.button(2), Qt::LeftButton, {}, QPoint(5, 5));

@@ -38,16 +38,16 @@ void TestQorDialog::buttonRowLayout_data()
     QTest::addColumn<QStringList>("captions");
 
     QTest::newRow("Yes No, default No") << QList<int> { mbNo, mbYes } << int(mbNo)
-                                        << strings({ "Yes", "No" }) << strings({ "&Yes", "&No" });
-    QTest::newRow("OK alone") << QList<int> { mbOK } << int(mbOK) << strings({ "OK" })
-                              << strings({ "OK" });
+                                        << textList({ "Yes", "No" }) << textList({ "&Yes", "&No" });
+    QTest::newRow("OK alone") << QList<int> { mbOK } << int(mbOK) << textList({ "OK" })
+                              << textList({ "OK" });
     QTest::newRow("Help, Cancel, OK in kind order")
         << QList<int> { mbHelp, mbCancel, mbOK } << int(mbCancel)
-        << strings({ "OK", "Cancel", "Help" }) << strings({ "OK", "Cancel", "&Help" });
+        << textList({ "OK", "Cancel", "Help" }) << textList({ "OK", "Cancel", "&Help" });
     QTest::newRow("the to-all kinds")
         << QList<int> { mbYesToAll, mbNoToAll, mbAll, mbClose } << int(mbYesToAll)
-        << strings({ "All", "NoToAll", "YesToAll", "Close" })
-        << strings({ "&All", "N&o to All", "Yes to &All", "&Close" });
+        << textList({ "All", "NoToAll", "YesToAll", "Close" })
+        << textList({ "&All", "N&o to All", "Yes to &All", "&Close" });
 }
 
 void TestQorDialog::buttonRowLayout()

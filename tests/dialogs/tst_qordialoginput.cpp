@@ -58,7 +58,7 @@ void TestQorDialogInput::modeControls()
     switchMode(dialog, static_cast<Mode>(mode));
 
     const QStringList inputs
-        = strings({ "EditBox", "ChkBox", "ComboBox", "DateTimePicker", "Memo" });
+        = textList({ "EditBox", "ChkBox", "ComboBox", "DateTimePicker", "Memo" });
     for (const QString &name : inputs) {
         const QWidget *input = dialog.findChild<QWidget *>(name);
         QCOMPARE(isVisibleSetting(input), name == shown);
@@ -190,18 +190,18 @@ void TestQorDialogInput::comboModeShows_data()
     QTest::addColumn<QString>("result");
 
     QTest::newRow("empty value, no choices")
-        << "" << strings({}) << false << strings({ "" }) << 0 << true << "";
+        << "" << textList({}) << false << textList({ "" }) << 0 << true << "";
     QTest::newRow("value not among the choices is appended, pick-only")
-        << "Kiwi" << strings({ "Apple", "Pear" }) << false << strings({ "Apple", "Pear", "Kiwi" })
+        << "Kiwi" << textList({ "Apple", "Pear" }) << false << textList({ "Apple", "Pear", "Kiwi" })
         << 2 << false << "Kiwi";
     QTest::newRow("empty value shows the first choice, value stays empty")
-        << "" << strings({ "Apple", "Pear" }) << false << strings({ "Apple", "Pear" }) << 0 << false
-        << "";
+        << "" << textList({ "Apple", "Pear" }) << false << textList({ "Apple", "Pear" }) << 0
+        << false << "";
     QTest::newRow("value found ignoring case")
-        << "pear" << strings({ "Apple", "Pear" }) << false << strings({ "Apple", "Pear" }) << 1
+        << "pear" << textList({ "Apple", "Pear" }) << false << textList({ "Apple", "Pear" }) << 1
         << false << "pear";
     QTest::newRow("new entries allowed: stays editable")
-        << "Kiwi" << strings({ "Apple" }) << true << strings({ "Apple", "Kiwi" }) << 1 << true
+        << "Kiwi" << textList({ "Apple" }) << true << textList({ "Apple", "Kiwi" }) << 1 << true
         << "Kiwi";
 }
 

@@ -3,6 +3,7 @@
 #include "qorapplication.h"
 #include "qordialogu.h"
 #include "qormessages.h"
+#include "qortestdata.h"
 #include "qortestmodal.h"
 #include "qorwidgets.h"
 
@@ -18,14 +19,6 @@
 using namespace QorLib;
 
 namespace {
-
-QStringList strings(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 // The window an overlay was laid over, while a message is open.
 QString coveredWindow()
@@ -114,7 +107,7 @@ void TestQorMessages::askYesNoEnterAnswersDefault()
     QString message;
     auto answer = QorTest::pressKeyWhenModal(
         Qt::Key_Return, QorTest::isModal<TQorDialogFrm>(), [&](QWidget *modal) {
-            for (const QString &name : strings({ "Yes", "No", "OK" })) {
+            for (const QString &name : textList({ "Yes", "No", "OK" })) {
                 if (QorTest::modalButton(modal, name))
                     buttons << name;
             }
@@ -123,7 +116,7 @@ void TestQorMessages::askYesNoEnterAnswersDefault()
         });
     QCOMPARE(AskYesNo(QStringLiteral("Install now?"), defaultAnswer), reply);
     QVERIFY(answer->done);
-    QCOMPARE(buttons, strings({ "Yes", "No" }));
+    QCOMPARE(buttons, textList({ "Yes", "No" }));
     QCOMPARE(covered, QStringLiteral("Launcher"));
     QCOMPARE(message, QStringLiteral("Install now?"));
 }
@@ -278,7 +271,7 @@ void TestQorMessages::messageKinds()
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownMessage, QStringLiteral("Disk full"));
     QCOMPARE(top, messageTop);
-    QCOMPARE(buttons, strings({ "OK" }));
+    QCOMPARE(buttons, textList({ "OK" }));
 }
 
 // Over a window narrower than the dialog the dialog is narrowed first; the message wraps to the new
@@ -389,7 +382,7 @@ void TestQorMessages::setcbChoosesEntry()
     QFETCH(int, index);
     QFETCH(int, count);
     QComboBox combo;
-    combo.addItems(strings({ "Apple", "Pear", "Plum" }));
+    combo.addItems(textList({ "Apple", "Pear", "Plum" }));
     combo.setCurrentIndex(0);
     setcb(&combo, aid, autoadd);
     QCOMPARE(combo.currentIndex(), index);

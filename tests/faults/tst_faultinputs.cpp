@@ -8,12 +8,12 @@
 #include "qorfiles.h"
 #include "qorparams.h"
 #include "qorscramble.h"
+#include "qortestdata.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,15 +23,6 @@ namespace {
 
 const QString Refused = QStringLiteral("Incorrect User/Password");
 const qsizetype LongSize = 100000;
-
-// The same bytes on every run, so a failure can be repeated.
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // A literal with NUL bytes inside, without its terminating NUL.
 template<qsizetype N>

@@ -2,7 +2,7 @@
 // Small fixtures shared by the file tests: real files in a temporary folder.
 
 #include "platform/qorplatform.h"
-#include "qortesttext.h"
+#include "qortestdata.h"
 
 #include <QDateTime>
 #include <QDir>

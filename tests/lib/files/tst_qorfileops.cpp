@@ -2,22 +2,12 @@
 #include "filefixtures.h"
 #include "qorfiles.h"
 
-#include <QRandomGenerator>
-
 using namespace FileFixtures;
 using namespace QorLib;
 
 namespace {
 
 using CopyRoutine = int (*)(const QString &, const QString &);
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &c : bytes)
-        c = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 
 const QDateTime kServerTime(QDate(2024, 3, 9), QTime(7, 45, 12, 345));
 
@@ -163,7 +153,7 @@ void TestQorFileOps::copiesKeepContentAndTime()
     const QString target = dir.path() + QStringLiteral("/local/Kelmora.exe");
     QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/server")));
     QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/local")));
-    const QByteArray content = randomBytes(size);
+    const QByteArray content = randomBytes(size, quint32(size));
     QVERIFY(writeBytes(source, content));
     stampServerTime(source);
     const QString sourceTime = preciseModified(source);

@@ -1,7 +1,7 @@
 // List-view access, column fitting and the delimited export.
 
 #include "qorlistview.h"
-#include "qortesttext.h"
+#include "qortestdata.h"
 #include "qortext.h"
 
 #include <QFile>

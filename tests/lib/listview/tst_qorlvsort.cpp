@@ -1,7 +1,7 @@
 // Sorting list views by a clicked column: kind recognition, direction, held rows, comparisons.
 
 #include "qorlistview.h"
-#include "qortesttext.h"
+#include "qortestdata.h"
 #include "qortext.h"
 
 #include <QHeaderView>
