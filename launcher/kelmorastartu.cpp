@@ -155,14 +155,15 @@ void TKelmoraStartfm::saveconfig()
     const bool saved
         = ini.WriteString(ConfigSection, QStringLiteral("Folder"), ui->Foldered->text())
           && ini.WriteString(ConfigSection, QStringLiteral("DataFolder"), ui->Datafoldered->text());
-    showsavefailure(!saved);
+    showsavefailure(saved ? QString() : ini.LastErrorText());
 }
 
 // Runs on every keystroke in a folder box, so a failure is a status line, not a dialog.
-void TKelmoraStartfm::showsavefailure(bool failed)
+void TKelmoraStartfm::showsavefailure(const QString &reason)
 {
-    const QString message = SaveFailurePrefix + findconfigname();
-    if (failed) {
+    const QString message = SaveFailurePrefix + findconfigname() + QStringLiteral(" (") + reason
+                            + QLatin1Char(')');
+    if (!reason.isEmpty()) {
         pSaveError = message;
         ui->Statuslab->setText(message);
         log(message);

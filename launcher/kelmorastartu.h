@@ -87,7 +87,8 @@ private:
     void runinstaller(const QString &commandline, const QStringList &quotedvalues);
     QString mainprogramcommandline() const;
     void startprogram(const QString &app);
-    void showsavefailure(bool failed);
+    // An empty reason clears an earlier failure.
+    void showsavefailure(const QString &reason);
     QString programsfolder() const;
 
     std::unique_ptr<Ui::TKelmoraStartfm> ui;

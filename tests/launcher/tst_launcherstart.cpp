@@ -271,7 +271,7 @@ void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLin
 
     edit(*window, "Foldered")->setText(machine.programs());
     const QString failure = QStringLiteral("Cannot save settings: ") + blocked
-                            + QStringLiteral("/KelmoraStart.ini");
+                            + QStringLiteral("/KelmoraStart.ini (folder not found)");
     QCOMPARE(textOf(*window, "Statuslab"), failure);
     QVERIFY(shown(*window, "Statuslab"));
     QCOMPARE(catcher.messages.size(), 1);

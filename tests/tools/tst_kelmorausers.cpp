@@ -5,9 +5,15 @@
 #include "qorscramble.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,27 +47,41 @@ private Q_SLOTS:
     void scrambleFromStandardInput();
     void failures_data();
     void failures();
+    void passwordsRefused_data();
+    void passwordsRefused();
+    void helpExitsZero();
+    void passwordTypedOnTerminal_data();
+    void passwordTypedOnTerminal();
+    void writeKeepsOwnerAndRights();
+    void writeInReadOnlyFolder();
 
 private:
-    ToolRun tool(const QStringList &args, const QByteArray &input = QByteArray());
+    // `asUser` runs the tool through that program and its words (another user's rights).
+    ToolRun tool(const QStringList &args, const QByteArray &input = QByteArray(),
+        const QStringList &asUser = {});
     QString usersFile() const { return pDir->filePath(QStringLiteral("Users.data")); }
     QByteArray fileBytes() const;
 
     std::unique_ptr<QTemporaryDir> pDir;
 };
 
-ToolRun TestKelmoraUsers::tool(const QStringList &args, const QByteArray &input)
+ToolRun TestKelmoraUsers::tool(
+    const QStringList &args, const QByteArray &input, const QStringList &asUser)
 {
     QProcess process;
-    process.start(QString::fromLocal8Bit(qgetenv("KELMORA_USERS_TOOL")), args);
+    const QString program = QString::fromLocal8Bit(qgetenv("KELMORA_USERS_TOOL"));
+    if (asUser.isEmpty())
+        process.start(program, args);
+    else
+        process.start(asUser.first(), asUser.mid(1) + QStringList { program } + args);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
     }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
 }
 
 QByteArray TestKelmoraUsers::fileBytes() const
@@ -83,55 +103,56 @@ void TestKelmoraUsers::init()
 
 void TestKelmoraUsers::addUserKeepsOtherLines()
 {
-    const ToolRun run = tool({QStringLiteral("add"), usersFile(), QStringLiteral("bob"),
-                              QStringLiteral("--test")},
-                             "s3cret pass\n");
+    const ToolRun run = tool(
+        { QStringLiteral("add"), usersFile(), QStringLiteral("bob"), QStringLiteral("--test") },
+        "s3cret pass\n");
     QCOMPARE(run.exitCode, 0);
     QVERIFY(fileBytes().startsWith(OtherLines));
     const QorLib::TQorIniFile ini(usersFile());
-    QCOMPARE(QorLib::decrypt(ini.ReadString(QStringLiteral("BOB"), QStringLiteral("password"),
-                                            QString())),
-             QStringLiteral("s3cret pass"));
+    QCOMPARE(QorLib::decrypt(
+                 ini.ReadString(QStringLiteral("BOB"), QStringLiteral("password"), QString())),
+        QStringLiteral("s3cret pass"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("bob"), QStringLiteral("UseTestVersion"), -1), 1);
 }
 
 void TestKelmoraUsers::changePasswordAndFlag()
 {
-    QCOMPARE(tool({QStringLiteral("password"), usersFile(), QStringLiteral("alice")}, "new=pw;\r\n")
+    QCOMPARE(
+        tool({ QStringLiteral("password"), usersFile(), QStringLiteral("alice") }, "new=pw;\r\n")
+            .exitCode,
+        0);
+    QCOMPARE(tool({ QStringLiteral("testversion"), usersFile(), QStringLiteral("alice"),
+                      QStringLiteral("on") })
                  .exitCode,
-             0);
-    QCOMPARE(tool({QStringLiteral("testversion"), usersFile(), QStringLiteral("alice"),
-                   QStringLiteral("on")})
-                 .exitCode,
-             0);
+        0);
     const QorLib::TQorIniFile ini(usersFile());
-    QCOMPARE(QorLib::decrypt(ini.ReadString(QStringLiteral("alice"), QStringLiteral("Password"),
-                                            QString())),
-             QStringLiteral("new=pw;"));
+    QCOMPARE(QorLib::decrypt(
+                 ini.ReadString(QStringLiteral("alice"), QStringLiteral("Password"), QString())),
+        QStringLiteral("new=pw;"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("alice"), QStringLiteral("UseTestVersion"), -1), 1);
     QCOMPARE(ini.ReadString(QStringLiteral("alice"), QStringLiteral("Note"), QString()),
-             QStringLiteral("kept as it is"));
+        QStringLiteral("kept as it is"));
 }
 
 void TestKelmoraUsers::removeUser()
 {
-    QCOMPARE(tool({QStringLiteral("remove"), usersFile(), QStringLiteral("ALICE")}).exitCode, 0);
+    QCOMPARE(tool({ QStringLiteral("remove"), usersFile(), QStringLiteral("ALICE") }).exitCode, 0);
     const QorLib::TQorIniFile ini(usersFile());
     QVERIFY(!ini.SectionExists(QStringLiteral("alice")));
     QCOMPARE(ini.ReadString(QStringLiteral("Reports"), QStringLiteral("Printer"), QString()),
-             QStringLiteral("Front desk"));
+        QStringLiteral("Front desk"));
 }
 
 void TestKelmoraUsers::listUsers()
 {
-    const ToolRun run = tool({QStringLiteral("list"), usersFile()});
+    const ToolRun run = tool({ QStringLiteral("list"), usersFile() });
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("alice\t-\tno password")), qPrintable(run.out));
 }
 
 void TestKelmoraUsers::scrambleFromStandardInput()
 {
-    const ToolRun run = tool({QStringLiteral("scramble")}, "Winter 2026\n");
+    const ToolRun run = tool({ QStringLiteral("scramble") }, "Winter 2026\n");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.trimmed(), QorLib::encrypt(QStringLiteral("Winter 2026")));
 }
@@ -141,20 +162,16 @@ void TestKelmoraUsers::failures_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     const QString missing = QStringLiteral("/nonexistent/Users.data");
-    QTest::newRow("missing file") << QStringList{QStringLiteral("list"), missing}
+    QTest::newRow("missing file") << QStringList { QStringLiteral("list"), missing }
                                   << QStringLiteral("Users file not found: ") + missing;
-    QTest::newRow("user exists") << QStringList{QStringLiteral("add"), QString(),
-                                                QStringLiteral("Alice")}
-                                 << QStringLiteral("User already exists: Alice");
-    QTest::newRow("no such user") << QStringList{QStringLiteral("remove"), QString(),
-                                                 QStringLiteral("carol")}
-                                  << QStringLiteral("No such user: carol");
-    QTest::newRow("bracket in name") << QStringList{QStringLiteral("add"), QString(),
-                                                    QStringLiteral("a]b")}
-                                     << QStringLiteral("Not a valid user name: \"a]b\"");
-    QTest::newRow("unknown command") << QStringList{QStringLiteral("rename"), QString(),
-                                                    QStringLiteral("x")}
-                                     << QStringLiteral("Usage:");
+    QTest::newRow("user exists") << QStringList { QStringLiteral("add"), QString(),
+        QStringLiteral("Alice") } << QStringLiteral("User already exists: Alice");
+    QTest::newRow("no such user") << QStringList { QStringLiteral("remove"), QString(),
+        QStringLiteral("carol") } << QStringLiteral("No such user: carol");
+    QTest::newRow("bracket in name") << QStringList { QStringLiteral("add"), QString(),
+        QStringLiteral("a]b") } << QStringLiteral("Not a valid user name: \"a]b\"");
+    QTest::newRow("unknown command") << QStringList { QStringLiteral("rename"), QString(),
+        QStringLiteral("x") } << QStringLiteral("Usage:");
 }
 
 void TestKelmoraUsers::failures()
@@ -168,6 +185,140 @@ void TestKelmoraUsers::failures()
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(fileBytes(), before);
+}
+
+void TestKelmoraUsers::passwordsRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    const QStringList add { QStringLiteral("add"), QString(), QStringLiteral("bob") };
+    const QStringList change { QStringLiteral("password"), QString(), QStringLiteral("alice") };
+    const QStringList scramble { QStringLiteral("scramble") };
+    const QString empty = QStringLiteral("an empty password is not accepted");
+    const QString quote = QStringLiteral("cannot hold a double quote");
+    QTest::newRow("add, empty line") << add << QByteArray("\n") << empty;
+    QTest::newRow("add, closed input") << add << QByteArray() << empty;
+    QTest::newRow("add, double quote") << add << QByteArray("a\"b\n") << quote;
+    QTest::newRow("password, empty line") << change << QByteArray("\r\n") << empty;
+    QTest::newRow("password, closed input") << change << QByteArray() << empty;
+    QTest::newRow("password, double quote") << change << QByteArray("\"\n") << quote;
+    QTest::newRow("scramble, closed input") << scramble << QByteArray() << empty;
+}
+
+void TestKelmoraUsers::passwordsRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    if (args.size() > 1)
+        args[1] = usersFile();
+    const QByteArray before = fileBytes();
+    const ToolRun run = tool(args, input);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(fileBytes(), before);
+}
+
+void TestKelmoraUsers::helpExitsZero()
+{
+    const ToolRun run = tool({ QStringLiteral("--help") });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Usage:")), qPrintable(run.out));
+}
+
+void TestKelmoraUsers::passwordTypedOnTerminal_data()
+{
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("typed twice alike") << QByteArray("Quiet pass\n") << 0 << "Quiet pass";
+    QTest::newRow("typed twice differently") << QByteArray("Quiet pas\n") << 1 << "";
+}
+
+// A person at a terminal: the tool prompts on the error output, the typed password is not echoed
+// back, and it is asked for twice.
+void TestKelmoraUsers::passwordTypedOnTerminal()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stored);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QProcess process;
+    process.setChildProcessModifier([terminal] { ::dup2(terminal, STDIN_FILENO); });
+    process.start(QString::fromLocal8Bit(qgetenv("KELMORA_USERS_TOOL")),
+        { QStringLiteral("password"), usersFile(), QStringLiteral("alice") });
+    QVERIFY(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    const auto answer = [&](const QByteArray &prompt, const QByteArray &typed) {
+        QByteArray shown;
+        while (!shown.endsWith(prompt) && process.waitForReadyRead(10000))
+            shown += process.readAllStandardError();
+        QVERIFY2(shown.endsWith(prompt), shown.constData());
+        QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    };
+    answer("Password: ", "Quiet pass\n");
+    answer("Password again: ", second);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), exitCode);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char echoed[256] = {};
+    const ssize_t got = ::read(master, echoed, sizeof echoed - 1);
+    QVERIFY2(got <= 0 || !QByteArray(echoed).contains("Quiet"), echoed);
+    const QorLib::TQorIniFile ini(usersFile());
+    QCOMPARE(QorLib::decrypt(
+                 ini.ReadString(QStringLiteral("alice"), QStringLiteral("Password"), QString())),
+        stored);
+}
+
+// Root edits a users file that belongs to the site's administrators' account: it must stay theirs.
+void TestKelmoraUsers::writeKeepsOwnerAndRights()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to hand the file to another user");
+    QVERIFY(::chown(QFile::encodeName(usersFile()).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(usersFile()).constData(), 0640) == 0);
+    QCOMPARE(
+        tool({ QStringLiteral("password"), usersFile(), QStringLiteral("alice") }, "pw\n").exitCode,
+        0);
+    struct stat st {
+    };
+    QVERIFY(::stat(QFile::encodeName(usersFile()).constData(), &st) == 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+// A writable users file in a folder that takes no new file is written where it is. Root writes
+// into any folder, so as root the tool runs as nobody, in a folder of root's.
+void TestKelmoraUsers::writeInReadOnlyFolder()
+{
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        QVERIFY(::chown(QFile::encodeName(usersFile()).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(pDir->path()).constData(), 0755) == 0);
+        asUser = QStringList { QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups") };
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(pDir->path()).constData(), 0500) == 0);
+    }
+    const auto restore
+        = qScopeGuard([this] { ::chmod(QFile::encodeName(pDir->path()).constData(), 0700); });
+    const ToolRun run = tool({ QStringLiteral("testversion"), usersFile(), QStringLiteral("alice"),
+                                 QStringLiteral("on") },
+        QByteArray(), asUser);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QorLib::TQorIniFile ini(usersFile());
+    QCOMPARE(ini.ReadInteger(QStringLiteral("alice"), QStringLiteral("UseTestVersion"), -1), 1);
+    QVERIFY(fileBytes().startsWith(OtherLines.left(OtherLines.indexOf("UseTestVersion"))));
+    QCOMPARE(QDir(pDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestKelmoraUsers)

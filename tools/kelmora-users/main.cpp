@@ -1,6 +1,8 @@
 // kelmora-users: manage the suite's users file. Passwords are read from standard input, never
-// from the command line, so that they do not show up in process lists or shell histories.
+// from the command line, so that they do not show up in process lists or shell histories; on a
+// terminal the tool asks for them twice, without echo.
 
+#include "platform/qorplatform.h"
 #include "qorlib.h"
 #include "qorscramble.h"
 #include "usersfile.h"
@@ -12,14 +14,14 @@
 
 namespace {
 
-const char Usage[] =
-    "Usage:\n"
-    "  kelmora-users list FILE\n"
-    "  kelmora-users add FILE USER [--test]    (password on standard input)\n"
-    "  kelmora-users password FILE USER        (new password on standard input)\n"
-    "  kelmora-users testversion FILE USER on|off\n"
-    "  kelmora-users remove FILE USER\n"
-    "  kelmora-users scramble                  (password on standard input)\n";
+const char Usage[] = "Usage:\n"
+                     "  kelmora-users list FILE\n"
+                     "  kelmora-users add FILE USER [--test]    (password on standard input)\n"
+                     "  kelmora-users password FILE USER        (new password on standard input)\n"
+                     "  kelmora-users testversion FILE USER on|off\n"
+                     "  kelmora-users remove FILE USER\n"
+                     "  kelmora-users scramble                  (password on standard input)\n"
+                     "  kelmora-users --help\n";
 
 enum ExitCode { Done = 0, Failed = 1, BadUsage = 2 };
 
@@ -41,14 +43,56 @@ int usage()
     return BadUsage;
 }
 
-// One line; only the line end is removed, blanks belong to the password.
-QString readPassword()
+QTextStream &in()
 {
-    QTextStream in(stdin);
-    QString line = in.readLine();
+    static QTextStream stream(stdin);
+    return stream;
+}
+
+// One line; only the line end is removed, blanks belong to the password.
+QString readLine()
+{
+    QString line = in().readLine();
     while (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
+}
+
+QString readTypedPassword()
+{
+    QByteArray first;
+    QByteArray second;
+    if (!QorLib::Platform::readHiddenLine(QStringLiteral("Password: "), first)
+        || !QorLib::Platform::readHiddenLine(QStringLiteral("Password again: "), second))
+        return QString();
+    if (first != second) {
+        err() << "kelmora-users: the two passwords differ\n";
+        return QString();
+    }
+    return QString::fromLocal8Bit(first);
+}
+
+// The main program receives the password on a command line whose splitting rule cannot carry a
+// double quote, and an empty password would let anyone in.
+bool passwordAccepted(const QString &password)
+{
+    if (password.isEmpty()) {
+        err() << "kelmora-users: no password given; an empty password is not accepted\n";
+        return false;
+    }
+    if (password.contains(QLatin1Char('"'))) {
+        err() << "kelmora-users: a password cannot hold a double quote (\")\n";
+        return false;
+    }
+    return true;
+}
+
+// Empty when no acceptable password was given; the reason is on the error output.
+QString readPassword()
+{
+    const QString password
+        = QorLib::Platform::standardInputIsTerminal() ? readTypedPassword() : readLine();
+    return passwordAccepted(password) ? password : QString();
 }
 
 int report(Kelmora::UsersFile &file, bool ok)
@@ -74,7 +118,10 @@ int listUsers(const QString &fileName)
 
 int scramble()
 {
-    const QString scrambled = QorLib::encrypt(readPassword());
+    const QString password = readPassword();
+    if (password.isEmpty())
+        return Failed;
+    const QString scrambled = QorLib::encrypt(password);
     if (scrambled == QStringLiteral("@~@~@#")) {
         err() << "kelmora-users: the password holds characters that cannot be stored\n";
         return Failed;
@@ -83,9 +130,20 @@ int scramble()
     return Done;
 }
 
+template <typename Store> int withPassword(Store store)
+{
+    const QString password = readPassword();
+    return password.isEmpty() ? int(Failed) : store(password);
+}
+
 int run(const QStringList &args)
 {
     const QString command = args.value(0);
+    if ((command == QStringLiteral("--help") || command == QStringLiteral("-h"))
+        && args.size() == 1) {
+        out() << Usage;
+        return Done;
+    }
     if (command == QStringLiteral("scramble") && args.size() == 1)
         return scramble();
     if (command == QStringLiteral("list") && args.size() == 2)
@@ -98,10 +156,14 @@ int run(const QStringList &args)
         const bool test = args.size() == 4;
         if (test && args.at(3) != QStringLiteral("--test"))
             return usage();
-        return report(file, file.add(user, readPassword(), test));
+        return withPassword(
+            [&](const QString &password) { return report(file, file.add(user, password, test)); });
     }
-    if (command == QStringLiteral("password") && args.size() == 3)
-        return report(file, file.setPassword(user, readPassword()));
+    if (command == QStringLiteral("password") && args.size() == 3) {
+        return withPassword([&](const QString &password) {
+            return report(file, file.setPassword(user, password));
+        });
+    }
     if (command == QStringLiteral("remove") && args.size() == 3)
         return report(file, file.remove(user));
     if (command == QStringLiteral("testversion") && args.size() == 4) {

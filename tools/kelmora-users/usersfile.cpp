@@ -15,7 +15,10 @@ const QString ScrambleFailed = QStringLiteral("@~@~@#");
 
 } // namespace
 
-UsersFile::UsersFile(const QString &fileName) : pFileName(fileName) {}
+UsersFile::UsersFile(const QString &fileName)
+    : pFileName(fileName)
+{
+}
 
 bool UsersFile::list(QList<UserEntry> &users)
 {
@@ -41,7 +44,7 @@ bool UsersFile::add(const QString &user, const QString &password, bool testVersi
         return false;
     QorLib::TQorIniFile ini(pFileName);
     if (!ini.WriteInteger(user, TestVersionKey, testVersion ? 1 : 0))
-        return fail(QStringLiteral("Cannot write ") + pFileName);
+        return writeFailed(ini);
     return true;
 }
 
@@ -56,7 +59,7 @@ bool UsersFile::setTestVersion(const QString &user, bool testVersion)
         return false;
     QorLib::TQorIniFile ini(pFileName);
     if (!ini.WriteInteger(user, TestVersionKey, testVersion ? 1 : 0))
-        return fail(QStringLiteral("Cannot write ") + pFileName);
+        return writeFailed(ini);
     return true;
 }
 
@@ -66,7 +69,7 @@ bool UsersFile::remove(const QString &user)
         return false;
     QorLib::TQorIniFile ini(pFileName);
     if (!ini.EraseSection(user))
-        return fail(QStringLiteral("Cannot write ") + pFileName);
+        return writeFailed(ini);
     return true;
 }
 
@@ -78,16 +81,18 @@ bool UsersFile::checkFile(bool forWriting)
     if (!info.isReadable())
         return fail(QStringLiteral("Cannot read ") + pFileName);
     if (forWriting && !info.isWritable())
-        return fail(QStringLiteral("Cannot write ") + pFileName);
+        return fail(
+            QStringLiteral("Cannot write ") + pFileName + QStringLiteral(": access denied"));
     return true;
 }
 
 bool UsersFile::checkUser(const QString &user, bool mustExist)
 {
-    // A section name cannot hold brackets or line breaks, and the launcher matches it as typed.
+    // A section name cannot hold brackets or line breaks, the launcher matches it as typed, and
+    // the main program's command line cannot carry a double quote.
     if (user.isEmpty() || user.contains(QLatin1Char('[')) || user.contains(QLatin1Char(']'))
         || user.contains(QLatin1Char('\n')) || user.contains(QLatin1Char('\r'))
-        || user != user.trimmed())
+        || user.contains(QLatin1Char('"')) || user != user.trimmed())
         return fail(QStringLiteral("Not a valid user name: \"") + user + QLatin1Char('"'));
     const bool exists = QorLib::TQorIniFile(pFileName).SectionExists(user);
     if (mustExist && !exists)
@@ -104,8 +109,14 @@ bool UsersFile::writePassword(const QString &user, const QString &password)
         return fail(QStringLiteral("The password holds characters that cannot be stored"));
     QorLib::TQorIniFile ini(pFileName);
     if (!ini.WriteString(user, PasswordKey, scrambled))
-        return fail(QStringLiteral("Cannot write ") + pFileName);
+        return writeFailed(ini);
     return true;
+}
+
+bool UsersFile::writeFailed(const QorLib::TQorIniFile &ini)
+{
+    return fail(
+        QStringLiteral("Cannot write ") + pFileName + QStringLiteral(": ") + ini.LastErrorText());
 }
 
 bool UsersFile::fail(const QString &text)

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace QorLib {
+class TQorIniFile;
+}
+
 namespace Kelmora {
 
 struct UserEntry {
@@ -32,6 +36,7 @@ private:
     bool checkFile(bool forWriting);
     bool checkUser(const QString &user, bool mustExist);
     bool writePassword(const QString &user, const QString &password);
+    bool writeFailed(const QorLib::TQorIniFile &ini);
     bool fail(const QString &text);
 
     QString pFileName;

@@ -3,9 +3,7 @@
 #include "qoriniprofile.h"
 
 #include "qorplatform.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "qorplatformfiles.h"
 
 #include <climits>
 
@@ -96,28 +94,23 @@ bool sameName(const QString &a, const QString &b)
 class IniDocument
 {
 public:
-    // A missing file is an empty document; false when the file exists but cannot be read.
-    bool load(const QString &fileName)
+    // A missing file is an empty document; 0 or the error that kept an existing file from being
+    // read.
+    int load(const QString &fileName)
     {
-        QFile file(fileName);
-        if (!file.exists())
-            return true;
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        split(bytes);
-        return true;
+        QByteArray bytes;
+        const int error = Platform::readWholeFile(fileName, bytes);
+        if (error == Platform::ErrFileNotFound || error == Platform::ErrPathNotFound)
+            return Platform::ErrSuccess;
+        if (error == Platform::ErrSuccess)
+            split(bytes);
+        return error;
     }
 
     void parse(const QByteArray &bytes) { split(bytes); }
 
-    bool save(const QString &fileName) const
+    int save(const QString &fileName) const
     {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
         QByteArray bytes;
         for (qsizetype i = 0; i < pLines.size(); ++i) {
             const IniLine &line = pLines.at(i);
@@ -125,7 +118,7 @@ public:
             const bool last = i + 1 == pLines.size();
             bytes += line.ending.isEmpty() && !last ? kLineEnd : line.ending;
         }
-        return file.write(bytes) == bytes.size() && file.commit();
+        return Platform::rewriteFile(fileName, bytes);
     }
 
     qsizetype findSection(const QString &section) const
@@ -287,10 +280,9 @@ bool parseInteger(const QString &text, int &result)
 TQorIniFile TQorIniFile::Snapshot(const QString &fileName)
 {
     TQorIniFile ini(fileName);
-    // A missing or unreadable file reads as an empty one, as it does without the snapshot.
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        ini.pSnapshot = file.readAll();
+    // A missing or unreadable file reads as an empty one, as it does without the snapshot; the
+    // reason stays in LastError() for a caller that must tell the two apart.
+    ini.pError = Platform::readWholeFile(fileName, ini.pSnapshot);
     ini.pIsSnapshot = true;
     return ini;
 }
@@ -323,12 +315,12 @@ bool TQorIniFile::WriteString(const QString &section, const QString &key, const 
 {
     // A line break would end the line early and plant the rest as lines of their own.
     if (!isWritableName(section, key) || hasLineBreak(value))
-        return false;
+        return failed(Platform::ErrInvalidParameter);
     IniDocument document;
-    if (!document.load(pFileName))
-        return false;
+    if (const int error = document.load(pFileName))
+        return failed(error);
     document.setValue(section, key, value);
-    return document.save(pFileName);
+    return failed(document.save(pFileName));
 }
 
 bool TQorIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -344,23 +336,34 @@ bool TQorIniFile::WriteBool(const QString &section, const QString &key, bool val
 bool TQorIniFile::DeleteKey(const QString &section, const QString &key)
 {
     IniDocument document;
-    if (!document.load(pFileName))
-        return false;
+    if (const int error = document.load(pFileName))
+        return failed(error);
     const qsizetype at = document.findKey(section, key);
     if (at < 0)
-        return true;
+        return failed(Platform::ErrSuccess);
     document.removeLine(at);
-    return document.save(pFileName);
+    return failed(document.save(pFileName));
 }
 
 bool TQorIniFile::EraseSection(const QString &section)
 {
     IniDocument document;
-    if (!document.load(pFileName))
-        return false;
+    if (const int error = document.load(pFileName))
+        return failed(error);
     if (!document.removeSection(section))
-        return true;
-    return document.save(pFileName);
+        return failed(Platform::ErrSuccess);
+    return failed(document.save(pFileName));
+}
+
+QString TQorIniFile::LastErrorText() const
+{
+    return Platform::errorDescription(pError);
+}
+
+bool TQorIniFile::failed(int error)
+{
+    pError = error;
+    return error == Platform::ErrSuccess;
 }
 
 bool TQorIniFile::SectionExists(const QString &section) const

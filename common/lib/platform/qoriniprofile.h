@@ -26,7 +26,8 @@ public:
     // An integer read as non-zero.
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
-    // Writes go straight to the file, as profile writes do; false when it cannot be written.
+    // Writes go straight to the file, as profile writes do; false when it cannot be written, with
+    // the reason in LastError(). The file keeps its owner, group and access rights.
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInteger(const QString &section, const QString &key, int value);
     bool WriteBool(const QString &section, const QString &key, bool value);
@@ -39,12 +40,18 @@ public:
     QStringList ReadSections() const;
     QStringList ReadSection(const QString &section) const;
 
+    // 0, or the error code of the last write, or of the snapshot's read; LastErrorText() in words.
+    int LastError() const { return pError; }
+    QString LastErrorText() const;
+
 private:
+    bool failed(int error);
     const QByteArray *snapshot() const { return pIsSnapshot ? &pSnapshot : nullptr; }
 
     QString pFileName;
     QByteArray pSnapshot;
     bool pIsSnapshot = false;
+    int pError = 0;
 };
 
 } // namespace QorLib

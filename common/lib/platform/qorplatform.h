@@ -15,15 +15,41 @@ enum ErrorCode : int {
     ErrSuccess = 0,
     ErrFileNotFound = 2,
     ErrPathNotFound = 3,
+    ErrTooManyOpenFiles = 4,
     ErrAccessDenied = 5,
+    ErrInvalidHandle = 6,
+    ErrNotEnoughMemory = 8,
+    ErrNotSameDevice = 17,
+    ErrNotReady = 21,
     ErrSharingViolation = 32,
+    ErrLockViolation = 33,
+    ErrNotSupported = 50,
+    ErrNetworkError = 59,
     ErrFileExists = 80,
+    ErrInvalidParameter = 87,
+    ErrBrokenPipe = 109,
     ErrDiskFull = 112,
+    ErrTimeout = 121,
+    ErrFolderNotEmpty = 145,
+    ErrBadExeFormat = 193,
+    ErrNameTooLong = 206,
     ErrStillActive = 259, // exit code of a process that is still running
+    ErrInvalidAddress = 487,
+    ErrArithmeticOverflow = 534,
+    ErrIoDevice = 1117,
+    ErrTooManyLinks = 1142,
+    ErrCancelled = 1223, // the user declined, as when an elevation prompt is answered No
+    ErrCannotResolveName = 1921,
 };
 
-// Maps an errno value onto the codes above; values without a counterpart pass through unchanged.
+// Codes for operating-system errors without a Windows counterpart: the application bit of the
+// Windows codes plus the errno value, so they never read as one of the codes above.
+constexpr int ErrUnmappedBase = 0x20000000;
+
+// Maps an errno value onto the codes above, or onto ErrUnmappedBase + errno.
 int mapErrno(int errnoValue);
+// The reason a code stands for, in words for a message ("access denied"); "error N" for others.
+QString errorDescription(int code);
 // mapErrno of the current errno.
 int lastError();
 
@@ -46,6 +72,12 @@ QString tempFolder();
 bool debuggerAttached();
 // True when this process runs with administrator rights.
 bool isElevated();
+
+// True when standard input is a terminal (a person types), not a pipe or a file.
+bool standardInputIsTerminal();
+// Shows `prompt` on the error output and reads one line from the terminal without echoing it.
+// False at the end of the input.
+bool readHiddenLine(const QString &prompt, QByteArray &line);
 
 // Name of this host; its first IPv4 address in dotted form, empty when it has none.
 QString localHostName();

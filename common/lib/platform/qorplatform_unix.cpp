@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace QorLib::Platform {
@@ -47,33 +49,195 @@ bool isTemporaryCopyError(int error)
         || error == EBADF;
 }
 
+// Not an error: the temporary file cannot be used, the caller writes in place.
+constexpr int kRewriteInPlace = -1;
+
+bool isFolderRefusal(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count
+            = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return lastError();
+        if (count == 0)
+            return ErrDiskFull;
+        done += count;
+    }
+    return ::fdatasync(fd) == 0 || errno == EINVAL ? int(ErrSuccess) : lastError();
+}
+
+// The temporary file takes over the old file's owner and rights before it replaces it; owner first,
+// because a change of owner clears the set-id bits.
+int adoptOwnerAndRights(int fd, const struct stat *current)
+{
+    if (!current)
+        return ErrSuccess;
+    struct stat created {
+    };
+    if (::fstat(fd, &created) != 0)
+        return lastError();
+    const bool ownerDiffers
+        = created.st_uid != current->st_uid || created.st_gid != current->st_gid;
+    if (ownerDiffers && ::fchown(fd, current->st_uid, current->st_gid) != 0)
+        return kRewriteInPlace;
+    return ::fchmod(fd, current->st_mode & 07777) == 0 ? int(ErrSuccess) : lastError();
+}
+
+int closeChecked(int fd)
+{
+    return ::close(fd) == 0 || errno == EINTR ? int(ErrSuccess) : lastError();
+}
+
+int rewriteThroughTemporary(
+    const QByteArray &target, const QByteArray &bytes, const struct stat *current)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+    // Private until it replaces the file: nobody may open it for writing meanwhile. A new file
+    // gets the usual rights of the process.
+    const int fd = ::open(
+        temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, current ? 0600 : 0666);
+    if (fd < 0)
+        return current && isFolderRefusal(errno) ? kRewriteInPlace : lastError();
+    int error = writeAll(fd, bytes);
+    if (error == ErrSuccess)
+        error = adoptOwnerAndRights(fd, current);
+    const int closeError = closeChecked(fd);
+    if (error == ErrSuccess)
+        error = closeError;
+    if (error == ErrSuccess && ::rename(temporary.constData(), target.constData()) != 0)
+        error = lastError();
+    if (error != ErrSuccess)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+// Space for a longer file is taken first, so that a full disk fails before the old bytes change.
+int rewriteInPlace(const QByteArray &target, const QByteArray &bytes, qint64 oldSize)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    int error = ErrSuccess;
+    if (bytes.size() > oldSize) {
+        const int reserved = ::posix_fallocate(fd, 0, bytes.size());
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            error = mapErrno(reserved);
+    }
+    if (error == ErrSuccess)
+        error = writeAll(fd, bytes);
+    if (error == ErrSuccess && ::ftruncate(fd, bytes.size()) != 0)
+        error = lastError();
+    const int closeError = closeChecked(fd);
+    return error != ErrSuccess ? error : closeError;
+}
+
 } // namespace
 
 int mapErrno(int errnoValue)
 {
-    switch (errnoValue) {
-    case 0:
-        return ErrSuccess;
-    case ENOENT:
-        return ErrFileNotFound;
-    case ENOTDIR:
-        return ErrPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return ErrAccessDenied;
-    case EBUSY:
-    case ETXTBSY:
-        return ErrSharingViolation;
-    case EEXIST:
-        return ErrFileExists;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ErrDiskFull;
-    default:
-        return errnoValue;
+    struct Mapping {
+        int errnoValue;
+        int code;
+    };
+    static const Mapping kMappings[] = {
+        { 0, ErrSuccess },
+        { ENOENT, ErrFileNotFound },
+        { ENOTDIR, ErrPathNotFound },
+        { EMFILE, ErrTooManyOpenFiles },
+        { ENFILE, ErrTooManyOpenFiles },
+        { EACCES, ErrAccessDenied },
+        { EPERM, ErrAccessDenied },
+        { EROFS, ErrAccessDenied },
+        { EISDIR, ErrAccessDenied },
+        { EBADF, ErrInvalidHandle },
+        { ENOMEM, ErrNotEnoughMemory },
+        { EAGAIN, ErrNotEnoughMemory },
+        { EXDEV, ErrNotSameDevice },
+        { ENXIO, ErrNotReady },
+        { ENODEV, ErrNotReady },
+        { EBUSY, ErrSharingViolation },
+        { ETXTBSY, ErrSharingViolation },
+        { EDEADLK, ErrLockViolation },
+        { ENOLCK, ErrLockViolation },
+        { ENOSYS, ErrNotSupported },
+        { EOPNOTSUPP, ErrNotSupported },
+        { ESTALE, ErrNetworkError },
+        { ENOTCONN, ErrNetworkError },
+        { ECONNRESET, ErrNetworkError },
+        { ENETDOWN, ErrNetworkError },
+        { ENETUNREACH, ErrNetworkError },
+        { EHOSTUNREACH, ErrNetworkError },
+        { ENOLINK, ErrNetworkError },
+        { EEXIST, ErrFileExists },
+        { EINVAL, ErrInvalidParameter },
+        { E2BIG, ErrInvalidParameter },
+        { EPIPE, ErrBrokenPipe },
+        { ENOSPC, ErrDiskFull },
+        { EDQUOT, ErrDiskFull },
+        { EFBIG, ErrDiskFull },
+        { ETIMEDOUT, ErrTimeout },
+        { ENOTEMPTY, ErrFolderNotEmpty },
+        { ENOEXEC, ErrBadExeFormat },
+        { ENAMETOOLONG, ErrNameTooLong },
+        { EFAULT, ErrInvalidAddress },
+        { EOVERFLOW, ErrArithmeticOverflow },
+        { EIO, ErrIoDevice },
+        { EMLINK, ErrTooManyLinks },
+        { ECANCELED, ErrCancelled },
+        { ELOOP, ErrCannotResolveName },
+    };
+    for (const Mapping &mapping : kMappings) {
+        if (mapping.errnoValue == errnoValue)
+            return mapping.code;
     }
+    return ErrUnmappedBase + errnoValue;
+}
+
+QString errorDescription(int code)
+{
+    struct Description {
+        int code;
+        const char *text;
+    };
+    static const Description kDescriptions[] = {
+        { ErrFileNotFound, "file not found" },
+        { ErrPathNotFound, "folder not found" },
+        { ErrTooManyOpenFiles, "too many open files" },
+        { ErrAccessDenied, "access denied" },
+        { ErrNotEnoughMemory, "not enough memory" },
+        { ErrNotSameDevice, "not on the same drive" },
+        { ErrNotReady, "device not ready" },
+        { ErrSharingViolation, "file in use" },
+        { ErrLockViolation, "file locked" },
+        { ErrNotSupported, "not supported" },
+        { ErrNetworkError, "network error" },
+        { ErrFileExists, "file already exists" },
+        { ErrInvalidParameter, "invalid parameter" },
+        { ErrBrokenPipe, "connection closed" },
+        { ErrDiskFull, "disk full" },
+        { ErrTimeout, "timed out" },
+        { ErrFolderNotEmpty, "folder not empty" },
+        { ErrBadExeFormat, "not a program" },
+        { ErrNameTooLong, "name too long" },
+        { ErrIoDevice, "input/output error" },
+        { ErrCancelled, "cancelled" },
+        { ErrNoAssociation, "no program to open it" },
+    };
+    for (const Description &description : kDescriptions) {
+        if (description.code == code)
+            return QString::fromLatin1(description.text);
+    }
+    return QStringLiteral("error ") + QString::number(code);
 }
 
 int lastError()
@@ -130,6 +294,45 @@ bool debuggerAttached()
 bool isElevated()
 {
     return geteuid() == 0;
+}
+
+bool standardInputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool readHiddenLine(const QString &prompt, QByteArray &line)
+{
+    line.clear();
+    struct termios saved {
+    };
+    const bool hidden = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hidden) {
+        struct termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    // Only now: whatever is typed after the prompt must find the echo off already.
+    const QByteArray shown = prompt.toLocal8Bit();
+    [[maybe_unused]] const ssize_t written
+        = ::write(STDERR_FILENO, shown.constData(), shown.size());
+    bool gotLine = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        gotLine = true;
+        if (c == '\n')
+            break;
+        line.append(c);
+    }
+    if (hidden)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return gotLine;
 }
 
 QString localHostName()
@@ -340,6 +543,48 @@ bool copyPermissions(const QString &source, const QString &target)
         return false;
     // Never the set-id bits: a copy made with administrator rights must not hand them on.
     return ::chmod(nativePath(target).constData(), st.st_mode & 0777) == 0;
+}
+
+int readWholeFile(const QString &path, QByteArray &bytes)
+{
+    bytes.clear();
+    NativeFile file;
+    if (const int error = file.open(path, OpenFor::Read))
+        return error;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        qint64 count = 0;
+        if (const int error = file.read(block.data(), block.size(), count)) {
+            bytes.clear();
+            return error;
+        }
+        if (count == 0)
+            return file.close();
+        bytes.append(block.constData(), count);
+    }
+}
+
+bool setProgramPermissions(const QString &path)
+{
+    return ::chmod(nativePath(path).constData(), 0755) == 0;
+}
+
+int rewriteFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = nativePath(path);
+    struct stat current {
+    };
+    if (::stat(target.constData(), &current) != 0) {
+        if (errno != ENOENT)
+            return lastError();
+        return rewriteThroughTemporary(target, bytes, nullptr);
+    }
+    if (!S_ISREG(current.st_mode))
+        return ErrAccessDenied;
+    const int error = rewriteThroughTemporary(target, bytes, &current);
+    if (error != kRewriteInPlace)
+        return error;
+    return rewriteInPlace(target, bytes, current.st_size);
 }
 
 QString machineSettingsFolder()

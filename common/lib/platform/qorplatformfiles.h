@@ -65,6 +65,17 @@ int renameFile(const QString &from, const QString &to);
 int replaceFile(const QString &from, const QString &to);
 // Gives `target` the access rights of `source`.
 bool copyPermissions(const QString &source, const QString &target);
+// Gives `path` the access rights of an installed program: everyone may read and run it, only its
+// owner may change it.
+bool setProgramPermissions(const QString &path);
+
+// Reads a whole file (not a folder). 0 or an error code.
+int readWholeFile(const QString &path, QByteArray &bytes);
+// Replaces the contents of a file (or creates it) and keeps its owner, group and access rights.
+// The bytes go to a temporary file beside it first, so a failed write leaves the old contents;
+// where the folder takes no new file, or the owner could not be kept, an existing file that may be
+// written is rewritten in place instead. 0 or an error code.
+int rewriteFile(const QString &path, const QByteArray &bytes);
 
 // The folder for machine-wide settings when ALLUSERSPROFILE is not set (no trailing delimiter).
 QString machineSettingsFolder();

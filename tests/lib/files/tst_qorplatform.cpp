@@ -17,6 +17,8 @@ class TestQorPlatform : public QObject
 private Q_SLOTS:
     void errorCodes_data();
     void errorCodes();
+    void errorDescriptions_data();
+    void errorDescriptions();
     void environment();
     void specialFolders();
     void codePageRoundTrip_data();
@@ -48,7 +50,22 @@ void TestQorPlatform::errorCodes_data()
     QTest::newRow("EEXIST") << EEXIST << 80;
     QTest::newRow("ENOSPC") << ENOSPC << 112;
     QTest::newRow("EDQUOT") << EDQUOT << 112;
-    QTest::newRow("EIO passes through") << EIO << EIO;
+    QTest::newRow("EFBIG") << EFBIG << 112;
+    QTest::newRow("EISDIR") << EISDIR << 5;
+    QTest::newRow("EIO") << EIO << 1117;
+    QTest::newRow("EXDEV") << EXDEV << 17;
+    QTest::newRow("ENOTEMPTY") << ENOTEMPTY << 145;
+    QTest::newRow("EPIPE") << EPIPE << 109;
+    QTest::newRow("EMFILE") << EMFILE << 4;
+    QTest::newRow("EBADF") << EBADF << 6;
+    QTest::newRow("EINVAL") << EINVAL << 87;
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 206;
+    QTest::newRow("ELOOP") << ELOOP << 1921;
+    QTest::newRow("ENOEXEC") << ENOEXEC << 193;
+    QTest::newRow("ESTALE") << ESTALE << 59;
+    // Outside every code the programs test for, whatever the errno.
+    QTest::newRow("ENOMSG, unmapped") << ENOMSG << (0x20000000 + ENOMSG);
+    QTest::newRow("EPROTO, unmapped") << EPROTO << (0x20000000 + EPROTO);
 }
 
 void TestQorPlatform::errorCodes()
@@ -56,6 +73,25 @@ void TestQorPlatform::errorCodes()
     QFETCH(int, errnoValue);
     QFETCH(int, expected);
     QCOMPARE(mapErrno(errnoValue), expected);
+    QVERIFY(!errorDescription(expected).isEmpty());
+}
+
+void TestQorPlatform::errorDescriptions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing file") << 2 << "file not found";
+    QTest::newRow("denied") << 5 << "access denied";
+    QTest::newRow("disk full") << 112 << "disk full";
+    QTest::newRow("unmapped") << (0x20000000 + ENOMSG)
+                              << QStringLiteral("error %1").arg(0x20000000 + ENOMSG);
+}
+
+void TestQorPlatform::errorDescriptions()
+{
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QCOMPARE(errorDescription(code), expected);
 }
 
 void TestQorPlatform::environment()
