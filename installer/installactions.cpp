@@ -65,8 +65,11 @@ void TInstallfm::InstallbtnClick()
             const QString name = entry->text(0);
             ui->Installinglab->setText(name);
             QString message;
-            noteinstallresult(name, installprog(serverfolder(), localfolder(), name, message));
-            if (!message.isEmpty())
+            const bool installed = installprog(serverfolder(), localfolder(), name, message);
+            noteinstallresult(name, installed);
+            if (installed && !message.isEmpty())
+                note(message);
+            else if (!message.isEmpty())
                 warn(message);
         }
         progress->setValue(std::min(progress->value() + 1, progress->maximum()));

@@ -228,6 +228,14 @@ void TInstallfm::warn(const QString &message)
     QorLib::ShowWarning(message, QString());
 }
 
+// Nothing went wrong: a script reads it on the error output, a person in a message.
+void TInstallfm::note(const QString &message)
+{
+    qInfo().noquote() << message;
+    if (!unattended())
+        QorLib::QorShowMessage(message, 0, QString());
+}
+
 void TInstallfm::Timer1Timer()
 {
     Timer1->stop();

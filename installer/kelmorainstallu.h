@@ -64,6 +64,7 @@ private:
         const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage);
     void finishjob(const QString &warning);
     void warn(const QString &message);
+    void note(const QString &message);
     void noteinstallresult(const QString &name, bool installed);
     QString serverfolder() const;
     QString localfolder() const;

@@ -1,6 +1,7 @@
 #include "programinstall.h"
 
 #include "platform/qorplatform.h"
+#include "platform/qorplatformfiles.h"
 #include "qorfiles.h"
 #include "qortext.h"
 
@@ -61,6 +62,29 @@ bool copyiswhole(const QString &source, const QString &copy)
     const QFileInfo from(source);
     const QFileInfo to(copy);
     return to.exists() && to.size() == from.size() && to.lastModified() == from.lastModified();
+}
+
+bool samebytes(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Block = 1 << 20;
+    while (!first.atEnd()) {
+        if (first.read(Block) != second.read(Block))
+            return false;
+    }
+    return second.atEnd();
+}
+
+// Installing the live build again would only push a real older build out of the backups.
+bool sameasinstalled(const QString &copy, const QString &current)
+{
+    const QFileInfo fresh(copy);
+    const QFileInfo live(current);
+    return live.isFile() && live.size() == fresh.size()
+        && live.lastModified() == fresh.lastModified() && samebytes(copy, current);
 }
 
 void rotatebackups(const QString &localFolder, const QString &name)
@@ -124,12 +148,18 @@ bool installprogram(
 
     const QString source = server + name;
     const QString copy = local + QLatin1Char('.') + name + QStringLiteral(".partial");
-    // The copy takes the server file's time and permission bits, so programs stay runnable.
-    const int code = QorLib::copyfilereplace(source, copy);
+    // The copy takes the server file's time, so that the launcher's comparison stays right.
+    const int code = QorLib::copyfilereplace(source, copy, QorLib::CopyRights::Program);
     if (code != 0 || !copyiswhole(source, copy)) {
         QFile::remove(copy);
         message = code != 0 ? installError(code) : couldNotInstall(name);
         return false;
+    }
+    if (sameasinstalled(copy, local + name)) {
+        QFile::remove(copy);
+        QorLib::Platform::setProgramPermissions(local + name);
+        message = name + QStringLiteral(" is current: the installed copy is this build");
+        return true;
     }
     rotatebackups(local, name);
     if (!swapincopy(local, name, copy)) {

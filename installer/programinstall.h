@@ -14,9 +14,12 @@ bool isplainfilename(const QString &name);
 QString backupname(const QString &localFolder, const QString &name, int number);
 
 // Installs `name` from `serverFolder` into `localFolder`. True on success with an empty message;
-// otherwise false and the message to show. The local folder is never left without its current
-// copy: the server file is first copied beside it and checked, and only then are the backups
-// rotated and the copy put in place. Installs into one folder are serialised across processes.
+// true with a note when the local copy is already the server's build (same bytes and time: the
+// backups stay as they are); otherwise false and the message to show. The local folder is never
+// left without its current copy: the server file is first copied beside it and checked, and only
+// then are the backups rotated and the copy put in place. An installed program may be read and
+// run by everyone and changed only by its owner, whatever rights the server file has. Installs
+// into one folder are serialised across processes.
 bool installprogram(
     const QString &serverFolder, const QString &localFolder, const QString &name, QString &message);
 

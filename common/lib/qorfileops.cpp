@@ -92,13 +92,19 @@ private:
             fail(pOut.close(), pTarget + QStringLiteral(" close error"));
     }
 
+    // A complete copy stays even when its time cannot be set (a target owned by another user):
+    // the bytes are right, and the message tells the caller the time is not.
     void finish()
     {
-        if (pError == 0 && !Platform::copyFileTime(pSource, pTarget))
-            fail(Platform::lastError(), pTarget + QStringLiteral(" time not set"));
         // A half-written copy must not pass for the file: callers test whether the target exists.
-        if (pError != 0 && pTargetIsFile)
-            Platform::removeFile(pTarget);
+        if (pError != 0) {
+            if (pTargetIsFile)
+                Platform::removeFile(pTarget);
+            return;
+        }
+        if (!Platform::copyFileTime(pSource, pTarget))
+            QorCopyfileerrormess
+                = QStringLiteral("Copy file ") + pTarget + QStringLiteral(" time not set");
     }
 
     QString pSource;
@@ -109,10 +115,18 @@ private:
     int pError = 0;
 };
 
-int copyToNewFile(Platform::NativeFile &in, const QString &source, const QString &target)
+bool setRights(const QString &source, const QString &target, CopyRights rights)
+{
+    return rights == CopyRights::Program ? Platform::setProgramPermissions(target)
+                                         : Platform::copyPermissions(source, target);
+}
+
+// The new file is private until its rights are set, so nobody can hold it open for writing.
+int copyToNewFile(
+    Platform::NativeFile &in, const QString &source, const QString &target, CopyRights rights)
 {
     Platform::NativeFile out;
-    if (const int error = out.open(target, Platform::OpenFor::CreateNew))
+    if (const int error = out.open(target, Platform::OpenFor::CreatePrivate))
         return error;
     int error = out.copyFrom(in);
     const int closeError = out.close();
@@ -120,8 +134,8 @@ int copyToNewFile(Platform::NativeFile &in, const QString &source, const QString
         error = closeError;
     if (error == 0 && !Platform::copyFileTime(source, target))
         error = Platform::lastError();
-    if (error == 0)
-        Platform::copyPermissions(source, target);
+    if (error == 0 && !setRights(source, target, rights))
+        error = Platform::lastError();
     return error;
 }
 
@@ -139,14 +153,14 @@ int renamefile(const QString &a, const QString &b)
     return Platform::renameFile(trimmed(a), b);
 }
 
-int copyfilereplace(const QString &source, const QString &target)
+int copyfilereplace(const QString &source, const QString &target, CopyRights rights)
 {
     Platform::NativeFile in;
     if (const int error = in.open(source, Platform::OpenFor::Read))
         return error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString temporary = temporaryNameFor(target);
-        int error = copyToNewFile(in, source, temporary);
+        int error = copyToNewFile(in, source, temporary, rights);
         if (error == Platform::ErrFileExists)
             continue;
         if (error == 0)

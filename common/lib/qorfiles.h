@@ -89,7 +89,12 @@ int findfilesizetime(const QString &filename, qint64 &fsize, QDateTime &ftime);
 int findfilesizetime(const QString &filename, qint64 &fsize, QString &ftime);
 int deletefile(const QString &N);
 int renamefile(const QString &a, const QString &b);
-int copyfilereplace(const QString &source, const QString &target);
+// Which access rights a replacing copy gets: the source's (never its set-id bits), or those of
+// an installed program (everyone reads and runs it, only its owner changes it) whatever the
+// source's are.
+enum class CopyRights { Source, Program };
+int copyfilereplace(
+    const QString &source, const QString &target, CopyRights rights = CopyRights::Source);
 int copyfilebyblocks(const QString &source, const QString &target);
 int movefilebycopy(const QString &source, const QString &target);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,

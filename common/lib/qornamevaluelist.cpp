@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace QorLib {
 
@@ -112,8 +113,12 @@ bool tnamevaluelist::addnamevalue(const QString &aname, int toadd)
         updstatus = nvupdateadd;
         return true;
     }
-    // Summed in 64 bits: a counter at the edge of the 32-bit range must not overflow.
-    const qint64 sum = qint64(xstrtoint(found.value())) + toadd;
+    // Read and summed in 64 bits, so a counter past the 32-bit range reads back as it was stored;
+    // at the very edge of the 64-bit range it stays there.
+    const qint64 stored = xstrtoint64(found.value());
+    qint64 sum = 0;
+    if (qAddOverflow(stored, qint64(toadd), &sum))
+        sum = toadd < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     found.value() = xinttostr(sum);
     updstatus = nvupdateamend;
     return false;

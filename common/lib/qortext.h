@@ -58,6 +58,8 @@ QString trimmed(const QString &s);
 QString xinttostr(qint32 I);
 QString xinttostr(qint64 I);
 qint32 xstrtoint(const QString &s);
+// The same rules over the 64-bit range.
+qint64 xstrtoint64(const QString &s);
 qint64 xstrtointround(const QString &s);
 QString fixdecimalseparator(const QString &s);
 double xstrtofloat(const QString &s);

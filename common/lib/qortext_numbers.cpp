@@ -24,8 +24,9 @@ int hexdigit(QChar c)
 namespace {
 
 // Magnitude of an unsigned decimal or hexadecimal digit string; false when a character is not a
-// digit of the base or the value leaves the 32-bit range (nothing larger is ever accepted).
-bool readMagnitude(QStringView digits, int base, quint64 &value)
+// digit of the base or the value passes `limit`.
+bool readMagnitude(QStringView digits, int base, quint64 &value,
+    quint64 limit = std::numeric_limits<quint32>::max())
 {
     if (digits.isEmpty())
         return false;
@@ -34,14 +35,16 @@ bool readMagnitude(QStringView digits, int base, quint64 &value)
         const int d = hexdigit(c);
         if (d < 0 || d >= base)
             return false;
-        value = value * quint64(base) + quint64(d);
-        if (value > quint64(std::numeric_limits<quint32>::max()))
+        if (value > (limit - quint64(d)) / quint64(base))
             return false;
+        value = value * quint64(base) + quint64(d);
     }
     return true;
 }
 
-bool parseWhole32(QStringView text, qint32 &result)
+// Optional sign, then decimal digits, or hexadecimal after "$" or "0x"; false outside
+// [min, max].
+bool parseWhole(QStringView text, qint64 min, qint64 max, qint64 &result)
 {
     bool negative = false;
     if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
@@ -56,11 +59,19 @@ bool parseWhole32(QStringView text, qint32 &result)
         base = 16;
         text = text.mid(2);
     }
+    const quint64 limit = negative ? quint64(-(min + 1)) + 1 : quint64(max);
     quint64 magnitude = 0;
-    if (!readMagnitude(text, base, magnitude))
+    if (!readMagnitude(text, base, magnitude, limit))
         return false;
-    const qint64 value = negative ? -qint64(magnitude) : qint64(magnitude);
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    result = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    return true;
+}
+
+bool parseWhole32(QStringView text, qint32 &result)
+{
+    qint64 value = 0;
+    if (!parseWhole(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+            value))
         return false;
     result = qint32(value);
     return true;
@@ -129,6 +140,15 @@ qint32 xstrtoint(const QString &s)
 {
     qint32 result = 0;
     return parseWhole32(trimmed(s), result) ? result : 0;
+}
+
+qint64 xstrtoint64(const QString &s)
+{
+    qint64 result = 0;
+    return parseWhole(trimmed(s), std::numeric_limits<qint64>::min(),
+               std::numeric_limits<qint64>::max(), result)
+        ? result
+        : 0;
 }
 
 qint64 xstrtointround(const QString &s)

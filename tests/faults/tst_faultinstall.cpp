@@ -203,8 +203,8 @@ void TestFaultInstall::vanishedWhileRunning()
         verifyCurrent(moved);
 }
 
-// Each round two installers take the same new build: both succeed, one after the other, so the
-// folder always holds the build, the build again as backup 01, then the earlier rounds.
+// Each round two installers take the same new build: both succeed, one after the other; the second
+// finds the build in place, so the folder holds the build, then the earlier rounds.
 void TestFaultInstall::twoInstallersTenTimes()
 {
     QVERIFY(writefile(local() + Name, "v0"));
@@ -222,7 +222,6 @@ void TestFaultInstall::twoInstallersTenTimes()
         QCOMPARE(one.exitCode, 0);
         QCOMPARE(two.exitCode, 0);
 
-        expected.prepend(QString::fromLatin1(build));
         expected.prepend(QString::fromLatin1(build));
         expected = expected.mid(0, 11);
         QCOMPARE(QString::fromLatin1(readfile(local() + Name)), expected.first());

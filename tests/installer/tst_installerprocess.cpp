@@ -219,7 +219,8 @@ void TestInstallerProcess::redirectionJob()
     QCOMPARE(allnames(local()), QStringList());
 }
 
-// Two launchers on one machine start the installer for the same program at the same moment.
+// Two launchers on one machine start the installer for the same program at the same moment: one
+// installs, the other finds the build in place and leaves the backups alone.
 void TestInstallerProcess::concurrentInstallsRotateConsistently()
 {
     const QString name = QStringLiteral("Kelmora.exe");
@@ -235,11 +236,9 @@ void TestInstallerProcess::concurrentInstallsRotateConsistently()
     QVERIFY2(one.finished && two.finished, qPrintable(one.errors + two.errors));
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(two.exitCode, 0);
-    QCOMPARE(allnames(local()),
-        QStringList({ name, name + QStringLiteral(".X01"), name + QStringLiteral(".X02") }));
+    QCOMPARE(allnames(local()), QStringList({ name, name + QStringLiteral(".X01") }));
+    QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=old") });
     QVERIFY(readfile(local() + name) == build);
-    QVERIFY(readfile(local() + name + QStringLiteral(".X01")) == build);
-    QCOMPARE(readfile(local() + name + QStringLiteral(".X02")), QByteArray("old"));
 }
 
 void TestInstallerProcess::elevationAskedOnlyForProtectedFolder_data()

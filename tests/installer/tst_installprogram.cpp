@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace InstallFixtures;
 
 class TestInstallProgram : public QObject
@@ -15,7 +17,9 @@ class TestInstallProgram : public QObject
 private Q_SLOTS:
     void init();
     void firstInstallCopiesWithoutBackups();
-    void copyKeepsTimeAndPermissions();
+    void copyGetsProgramRightsAndKeepsTime_data();
+    void copyGetsProgramRightsAndKeepsTime();
+    void identicalBuildLeavesBackups();
     void elevenInstallsKeepTenBackups();
     void failedCopyChangesNothing_data();
     void failedCopyChangesNothing();
@@ -48,16 +52,65 @@ void TestInstallProgram::firstInstallCopiesWithoutBackups()
     QCOMPARE(allnames(local()), QStringList { QStringLiteral("Kelmora.exe") });
 }
 
-void TestInstallProgram::copyKeepsTimeAndPermissions()
+void TestInstallProgram::copyGetsProgramRightsAndKeepsTime_data()
 {
+    QTest::addColumn<int>("serverMode");
+    // A share mounted with loose rights must not make the program writable by every local user.
+    QTest::newRow("writable by all on the server") << 0666;
+    QTest::newRow("not runnable on the server") << 0644;
+    QTest::newRow("owner only on the server") << 0700;
+    QTest::newRow("set-id bit on the server") << 04755;
+}
+
+void TestInstallProgram::copyGetsProgramRightsAndKeepsTime()
+{
+    QFETCH(int, serverMode);
     const QString source = server() + QStringLiteral("tool.exe");
     QVERIFY(writeprogram(source, "#!/bin/sh\n", 7200));
-    QVERIFY(QFile::setPermissions(source, QFile::permissions(source) | QFile::ExeOwner));
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(serverMode)) == 0);
     QString message;
     QVERIFY(Kelmora::installprogram(server(), local(), QStringLiteral("tool.exe"), message));
-    const QFileInfo copy(local() + QStringLiteral("tool.exe"));
-    QCOMPARE(copy.lastModified(), QFileInfo(source).lastModified());
-    QVERIFY(copy.permissions().testFlag(QFile::ExeOwner));
+    const QString copy = local() + QStringLiteral("tool.exe");
+    QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(source).lastModified());
+    struct stat st {
+    };
+    QVERIFY(::stat(QFile::encodeName(copy).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0755));
+}
+
+// Installing the live build again, as a person clicking Install repeatedly does, keeps the real
+// older builds in the backups.
+void TestInstallProgram::identicalBuildLeavesBackups()
+{
+    const QString name = QStringLiteral("Kelmora.exe");
+    QVERIFY(writeprogram(server() + name, "v1", 200));
+    QString message;
+    QVERIFY(Kelmora::installprogram(server(), local(), name, message));
+    QVERIFY(writeprogram(server() + name, "v2", 100));
+    QVERIFY(Kelmora::installprogram(server(), local(), name, message));
+    for (int i = 0; i < 11; ++i) {
+        message.clear();
+        QVERIFY(Kelmora::installprogram(server(), local(), name, message));
+        QCOMPARE(
+            message, QStringLiteral("Kelmora.exe is current: the installed copy is this build"));
+    }
+    QCOMPARE(readfile(local() + name), QByteArray("v2"));
+    QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=v1") });
+    QCOMPARE(allnames(local()), (QStringList { name, name + QStringLiteral(".X01") }));
+
+    // Same size and time, other bytes: a different build, installed.
+    const QDateTime time = QFileInfo(server() + name).lastModified();
+    QVERIFY(writeprogram(server() + name, "v3", 100));
+    QFile stamped(server() + name);
+    QVERIFY(stamped.open(QIODevice::ReadWrite)
+        && stamped.setFileTime(time, QFileDevice::FileModificationTime));
+    stamped.close();
+    message.clear();
+    QVERIFY(Kelmora::installprogram(server(), local(), name, message));
+    QCOMPARE(message, QString());
+    QCOMPARE(readfile(local() + name), QByteArray("v3"));
+    QCOMPARE(
+        backups(local(), name), (QStringList { QStringLiteral("01=v2"), QStringLiteral("02=v1") }));
 }
 
 void TestInstallProgram::elevenInstallsKeepTenBackups()

@@ -396,11 +396,13 @@ int NativeFile::open(const QString &path, OpenFor how)
         flags |= O_WRONLY | O_CREAT | O_APPEND;
         break;
     case OpenFor::CreateNew:
+    case OpenFor::CreatePrivate:
         flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     }
+    const mode_t mode = how == OpenFor::CreatePrivate ? 0600 : 0666;
     do {
-        pHandle = ::open(nativePath(path).constData(), flags, 0666);
+        pHandle = ::open(nativePath(path).constData(), flags, mode);
     } while (pHandle < 0 && errno == EINTR);
     // A folder is not a file to read or write, as the system's file open says.
     if (pHandle < 0)

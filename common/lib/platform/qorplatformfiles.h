@@ -14,6 +14,7 @@ enum class OpenFor {
     Write, // created or emptied
     Append, // created when missing, written at its end
     CreateNew, // created; fails with ErrFileExists when the name is taken
+    CreatePrivate, // as CreateNew, readable and writable by this user only
 };
 
 // An open file of the operating system, closed when the object goes.

@@ -1,7 +1,12 @@
 // Writes that fail part-way (the disk fills up): the copies and the safe replace must report the
 // failure and leave no half-written file where a good one is expected. A child process with a
-// file-size limit stands in for the full disk.
+// file-size limit stands in for the full disk; one run as another user meets a target whose time
+// it may not set.
 #include "filefixtures.h"
+
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace FileFixtures;
 
@@ -14,17 +19,14 @@ struct HelperRun {
     int status = 0;
 };
 
-// The limit is in blocks of 512 or 1024 bytes, depending on the shell: far below 1 MiB either way.
-HelperRun runLimited(const QStringList &words)
+HelperRun runHelper(const QString &program, const QStringList &before, const QStringList &words)
 {
     HelperRun run;
     const QString helper = qEnvironmentVariable("KELMORA_FILES_FAULT_HELPER");
-    if (helper.isEmpty() || !QFileInfo::exists(QStringLiteral("/bin/sh")))
+    if (helper.isEmpty() || QStandardPaths::findExecutable(program).isEmpty())
         return run;
-    const QString script = QStringLiteral("trap '' XFSZ; ulimit -f 64 && exec \"$0\" \"$@\"");
     QProcess child;
-    child.start(
-        QStringLiteral("/bin/sh"), QStringList { QStringLiteral("-c"), script, helper } + words);
+    child.start(program, before + QStringList { helper } + words);
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return run;
     const QStringList lines
@@ -39,6 +41,13 @@ HelperRun runLimited(const QStringList &words)
             run.status = value.toInt();
     }
     return run;
+}
+
+// The limit is in blocks of 512 or 1024 bytes, depending on the shell: far below 1 MiB either way.
+HelperRun runLimited(const QStringList &words)
+{
+    const QString script = QStringLiteral("trap '' XFSZ; ulimit -f 64 && exec \"$0\" \"$@\"");
+    return runHelper(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script }, words);
 }
 
 QByteArray megabyte()
@@ -56,6 +65,7 @@ private Q_SLOTS:
     void blockCopyReportsAndRemovesPartialCopy();
     void replaceCopyKeepsOldTarget();
     void safeReplaceKeepsOldFile();
+    void blockCopyKeepsCopyWhoseTimeCannotBeSet();
 };
 
 void TestQorDiskFull::blockCopyReportsAndRemovesPartialCopy()
@@ -99,6 +109,32 @@ void TestQorDiskFull::safeReplaceKeepsOldFile()
     QVERIFY(run.status != 0);
     QCOMPARE(readBytes(target), QByteArray("old list\r\n"));
     QCOMPARE(entriesOf(dir.path()), textList({ "orders.csv" }));
+}
+
+// Root's file, writable by all, written by nobody: the bytes may be written, the time not.
+void TestQorDiskFull::blockCopyKeepsCopyWhoseTimeCannotBeSet()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the copy as another user");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::ExeOther));
+    const QString source = dir.path() + QStringLiteral("/server.exe");
+    const QString target = dir.path() + QStringLiteral("/shared.exe");
+    QVERIFY(writeBytes(source, "the new build"));
+    QVERIFY(writeBytes(target, "the old build, longer"));
+    QVERIFY(QFile::setPermissions(
+        target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    const HelperRun run = runHelper(QStringLiteral("setpriv"),
+        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups") },
+        { QStringLiteral("copyblocks"), source, target });
+    if (!run.ran)
+        QSKIP("cannot start the helper as another user on this machine");
+    QCOMPARE(run.result, 0);
+    QCOMPARE(run.message, QStringLiteral("Copy file ") + target + QStringLiteral(" time not set"));
+    QCOMPARE(readBytes(target), QByteArray("the new build"));
 }
 
 QTEST_GUILESS_MAIN(TestQorDiskFull)

@@ -253,6 +253,12 @@ void TestNameValueList::addnamevalueOnTextAndAtTheEdgeOfTheRange()
     QCOMPARE(list.getvalue(u8("text")), u8("5"));
     list.addnamevalue(u8("edge"), 1);
     QCOMPARE(list.getvalue(u8("edge")), u8("2147483648"));
+    // Past the 32-bit range the counter goes on from what it stored, not from 0.
+    list.addnamevalue(u8("edge"), 1);
+    QCOMPARE(list.getvalue(u8("edge")), u8("2147483649"));
+    list.dict.insert(u8("top"), u8("9223372036854775807"));
+    list.addnamevalue(u8("top"), 1);
+    QCOMPARE(list.getvalue(u8("top")), u8("9223372036854775807"));
     list.addnamevalue(u8("hex"), 1);
     QCOMPARE(list.getvalue(u8("hex")), u8("17"));
 }
