@@ -28,11 +28,9 @@ QString quoted(const QString &value)
 }
 
 // A blank or control character splits a word on the receiving side. A double quote cannot be
-// carried at all by the splitting rule (it has no escape), so such a word goes out as it is.
+// carried at all by the splitting rule (it has no escape): such words never get here.
 QString wholeword(const QString &word)
 {
-    if (word.contains(QLatin1Char('"')))
-        return word;
     for (const QChar c : word) {
         if (c.unicode() <= 32)
             return quoted(word);
@@ -178,15 +176,21 @@ void TKelmoraStartfm::runinstaller(const QString &commandline, const QStringList
         log(QStringLiteral("Cannot start ") + installer);
 }
 
-QString TKelmoraStartfm::passedparameters() const
+QString TKelmoraStartfm::passedparameters()
 {
     QStringList words;
-    for (const QString &word : pParams)
+    for (const QString &word : pParams) {
+        // It would break the command line and move the user's words out of their place.
+        if (word.contains(QLatin1Char('"'))) {
+            log(QStringLiteral("Parameter left out, it holds a double quote: ") + word);
+            continue;
+        }
         words.append(wholeword(word));
+    }
     return words.join(QLatin1Char(' '));
 }
 
-QString TKelmoraStartfm::mainprogramcommandline() const
+QString TKelmoraStartfm::mainprogramcommandline()
 {
     return passedparameters() + QStringLiteral(" User=") + wholeword(ui->Userlabed->text())
            + QStringLiteral(" Password=") + wholeword(ui->Passworded->text());
@@ -198,12 +202,16 @@ void TKelmoraStartfm::Disablebuttons()
     ui->Newbtn->setEnabled(false);
 }
 
+// Only as a program: opened as a document it would run without the user's words.
 void TKelmoraStartfm::startprogram(const QString &app)
 {
-    pStarted = QorLib::SimpleStartApp2(app, mainprogramcommandline());
+    quint32 code = 0;
+    pStarted = QorLib::StartProgram(app, mainprogramcommandline(), code);
     if (!pStarted) {
-        ui->Statuslab->setText(QStringLiteral("Cannot start ") + QorLib::extractfilenameonly(app));
-        log(QStringLiteral("Cannot start ") + app);
+        const QString reason = QorLib::Platform::errorDescription(int(code));
+        ui->Statuslab->setText(QStringLiteral("Cannot start ") + QorLib::extractfilenameonly(app)
+                               + QStringLiteral(" (") + reason + QLatin1Char(')'));
+        log(QStringLiteral("Cannot start ") + app + QStringLiteral(": ") + reason);
     }
     Closetimer->start();
 }

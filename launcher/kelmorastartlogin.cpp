@@ -13,6 +13,12 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     // One read of the users file for the whole check: it usually lies on a file server.
     const QorLib::TQorIniFile users = QorLib::TQorIniFile::Snapshot(Usersininame);
+    // A file that cannot be read is no wrong password: say which file and why.
+    if (!Usersininame.isEmpty() && users.LastError() != 0) {
+        ui->Startlab->setText(QStringLiteral("Cannot read the users file ") + Usersininame
+                              + QStringLiteral(" (") + users.LastErrorText() + QLatin1Char(')'));
+        return;
+    }
     const QString user = ui->Userlabed->text();
     if (user.isEmpty() || Usersininame.isEmpty() || !users.SectionExists(user)) {
         ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
@@ -25,6 +31,14 @@ void TKelmoraStartfm::LoginbtnClick()
     const QString expected = QorLib::decrypt(stored, &keyUsable);
     if (!keyUsable || expected != ui->Passworded->text()) {
         ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+        return;
+    }
+    // The main program's command line cannot carry a double quote: the words after it would
+    // reach the program wrongly.
+    if (user.contains(QLatin1Char('"')) || expected.contains(QLatin1Char('"'))) {
+        ui->Startlab->setText(
+            QStringLiteral("Your user name or password holds a double quote (\"), which Kelmora "
+                           "cannot receive. An administrator must change it."));
         return;
     }
     Showtestversion = users.ReadBool(user, QStringLiteral("UseTestVersion"), false);

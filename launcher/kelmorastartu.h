@@ -43,7 +43,7 @@ public:
 
     // Check and launch (kelmorastartlaunch.cpp)
     void ShowLaunchpnl();
-    QString passedparameters() const;
+    QString passedparameters();
     void Disablebuttons();
 
     // Event handlers
@@ -85,7 +85,7 @@ private:
     void setlocalfilesfolder();
     // quotedvalues: the folders the command line carries in quotes.
     void runinstaller(const QString &commandline, const QStringList &quotedvalues);
-    QString mainprogramcommandline() const;
+    QString mainprogramcommandline();
     void startprogram(const QString &app);
     // An empty reason clears an earlier failure.
     void showsavefailure(const QString &reason);

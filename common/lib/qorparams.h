@@ -41,6 +41,9 @@ bool StartAppElevated(const QString &App, const QString &Params, const QString &
 bool StartAppAndWait(const QString &App, const QString &Params, const QString &StartDir,
     int Visibility, quint32 &ResultingExitCode);
 bool SimpleStartApp2(const QString &App, const QString &parms);
+// Starts App as a program with the words of parms and returns at once; a file that is not a
+// program is never opened as a document. False with the error code when it cannot be started.
+bool StartProgram(const QString &App, const QString &parms, quint32 &ResultingExitCode);
 bool SimpleStartAppandWait(const QString &App, const QString &parms);
 
 // Dotted IPv4 address of this host, cached in LocalIP; "1.0.0.7" when there is none.

@@ -104,6 +104,17 @@ bool SimpleStartApp2(const QString &App, const QString &parms)
     return StartApp(App, parms, QString(), kShowNormal, ignored);
 }
 
+bool StartProgram(const QString &App, const QString &parms, quint32 &ResultingExitCode)
+{
+    Platform::StartRequest request = makeRequest(App, parms, QString(), QString(), kShowNormal);
+    request.programOnly = true;
+    int error = 0;
+    if (Platform::startDetached(request, error))
+        return true;
+    ResultingExitCode = quint32(error);
+    return false;
+}
+
 bool SimpleStartAppandWait(const QString &App, const QString &parms)
 {
     quint32 ignored = 0;

@@ -70,8 +70,8 @@ bool parseWhole(QStringView text, qint64 min, qint64 max, qint64 &result)
 bool parseWhole32(QStringView text, qint32 &result)
 {
     qint64 value = 0;
-    if (!parseWhole(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-            value))
+    if (!parseWhole(
+            text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), value))
         return false;
     result = qint32(value);
     return true;

@@ -209,6 +209,10 @@ void TestLauncherCommandLine::mainProgramCommandLine_data()
     QTest::newRow("parameter with a blank") << words({"Title=Day one"}) << "anna" << "s3cret"
                                             << words({"Title=Day one", "User=anna",
                                                            "Password=s3cret"});
+    // It would take the user's words into itself; it is left out, the others go on.
+    QTest::newRow("parameter with a double quote")
+        << words({"odd\"param", "B=2"}) << "anna" << "s3cret"
+        << words({"B=2", "User=anna", "Password=s3cret"});
 }
 
 void TestLauncherCommandLine::mainProgramCommandLine()
@@ -309,28 +313,35 @@ void TestLauncherCommandLine::debugSuppressesTheAutomaticStart()
 
 void TestLauncherCommandLine::afterTheStartRequest_data()
 {
-    QTest::addColumn<bool>("localCopy");
+    QTest::addColumn<QString>("localCopy"); // "program", "none", or "not runnable"
     QTest::addColumn<bool>("openSettings");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("started: the launcher closes") << true << false << true << "Starting Kelmora";
-    QTest::newRow("started, settings opened: stays") << true << true << false
+    QTest::newRow("started: the launcher closes") << "program" << false << true
+                                                  << "Starting Kelmora";
+    QTest::newRow("started, settings opened: stays") << "program" << true << false
                                                      << "Starting Kelmora";
-    QTest::newRow("start failed: stays with the reason") << false << false << false
-                                                         << "Cannot start Kelmora";
+    QTest::newRow("start failed: stays with the reason") << "none" << false << false
+                                                         << "Cannot start Kelmora (file not found)";
+    // Opened as a document it would start without the user's words and pass for a start.
+    QTest::newRow("local copy without the execute bit") << "not runnable" << false << false
+                                                        << "Cannot start Kelmora (not a program)";
 }
 
 void TestLauncherCommandLine::afterTheStartRequest()
 {
-    QFETCH(bool, localCopy);
+    QFETCH(QString, localCopy);
     QFETCH(bool, openSettings);
     QFETCH(bool, closes);
     QFETCH(QString, status);
     Machine machine;
     prepare(machine);
-    if (localCopy)
+    if (localCopy != QLatin1String("none"))
         plantCurrentMainProgram(machine.local());
+    if (localCopy == QLatin1String("not runnable"))
+        QVERIFY(QFile::setPermissions(machine.local() + QStringLiteral("Kelmora.exe"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
 
     auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"));
     QTimer *closetimer = timer(*window, "Closetimer");
@@ -342,7 +353,7 @@ void TestLauncherCommandLine::afterTheStartRequest()
 
     QTRY_VERIFY_WITH_TIMEOUT(!closetimer->isActive(), 10000);
     QTRY_COMPARE(window->isVisible(), !closes);
-    QCOMPARE(starts(machine).size(), localCopy ? 1 : 0);
+    QCOMPARE(starts(machine).size(), localCopy == QLatin1String("program") ? 1 : 0);
 }
 
 QTEST_MAIN(TestLauncherCommandLine)

@@ -4,6 +4,7 @@
 #include "launcherfixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -23,6 +24,7 @@ QList<UserEntry> users()
         {QStringLiteral("carl"), QStringLiteral("Carl!"), QStringLiteral("yes")},
         noPassword,
         {QStringLiteral("eve"), QStringLiteral("e"), QStringLiteral("0")},
+        {QStringLiteral("quinn"), QStringLiteral("a\"b")},
     };
 }
 
@@ -58,7 +60,9 @@ private Q_SLOTS:
     void login();
     void aFailedAttemptThenAGoodOne();
     void enterInThePasswordBoxLogsIn();
-    void usersFileRemovedAfterTheStartRefusesEveryone();
+    void doubleQuoteInThePasswordIsRefusedWithTheReason();
+    void unreadableUsersFileIsNamed_data();
+    void unreadableUsersFileIsNamed();
     void unusableSiteKeyRefusesEveryStoredPassword();
 };
 
@@ -136,14 +140,46 @@ void TestLauncherLogin::enterInThePasswordBoxLogsIn()
     QVERIFY(shown(*window, "Launchpnl"));
 }
 
-void TestLauncherLogin::usersFileRemovedAfterTheStartRefusesEveryone()
+// The right password, which the main program could never receive whole.
+void TestLauncherLogin::doubleQuoteInThePasswordIsRefusedWithTheReason()
 {
     Machine machine;
     auto window = openAtLogin(machine);
-    QVERIFY(QFile::remove(window->Usersininame));
-    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    typeLogin(*window, QStringLiteral("quinn"), QStringLiteral("a\"b"));
+    clickLogin(*window);
+    QVERIFY(shown(*window, "Loginpnl"));
+    QVERIFY(!shown(*window, "Launchpnl"));
+    QCOMPARE(textOf(*window, "Startlab"),
+             QStringLiteral("Your user name or password holds a double quote (\"), which Kelmora "
+                            "cannot receive. An administrator must change it."));
+    typeLogin(*window, QStringLiteral("quinn"), QStringLiteral("a"));
     clickLogin(*window);
     QCOMPARE(textOf(*window, "Startlab"), Refused);
+}
+
+void TestLauncherLogin::unreadableUsersFileIsNamed_data()
+{
+    QTest::addColumn<bool>("folderInItsPlace");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("removed after the start") << false << "file not found";
+    QTest::newRow("a folder in its place") << true << "access denied";
+}
+
+// A file that cannot be read is no wrong password: the message says which file and why.
+void TestLauncherLogin::unreadableUsersFileIsNamed()
+{
+    QFETCH(bool, folderInItsPlace);
+    QFETCH(QString, reason);
+    Machine machine;
+    auto window = openAtLogin(machine);
+    QVERIFY(QFile::remove(window->Usersininame));
+    if (folderInItsPlace)
+        QVERIFY(QDir().mkdir(window->Usersininame));
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    clickLogin(*window);
+    QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("Cannot read the users file ")
+                                              + window->Usersininame + QStringLiteral(" (")
+                                              + reason + QLatin1Char(')'));
     QVERIFY(!shown(*window, "Launchpnl"));
 }
 

@@ -104,6 +104,8 @@ struct StartRequest {
     QString startDir; // empty: inherited
     QString verb;
     int showCode = 5; // the window-show code; new processes on Linux have no counterpart
+    // Only a program is started; a document is refused with ErrBadExeFormat, never opened.
+    bool programOnly = false;
 };
 
 // A verb the system does not know for the file.

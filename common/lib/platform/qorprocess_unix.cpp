@@ -319,6 +319,8 @@ StartPlan planStart(const StartRequest &request, bool elevated)
                        : runs(path, request.arguments);
     if (elevate)
         return refused(ErrAccessDenied);
+    if (request.programOnly)
+        return refused(info.isFile() ? ErrBadExeFormat : ErrAccessDenied);
     return planOpen(path);
 }
 

@@ -129,8 +129,11 @@ private Q_SLOTS:
     void simpleStarts();
     void planStart_data();
     void planStart();
+    void programOnlyRequests_data();
+    void programOnlyRequests();
 
 private:
+    bool makeStartFolder();
     QTemporaryDir pDir;
 };
 
@@ -488,14 +491,8 @@ void TestQorProcesses::planStart()
     QFETCH(QStringList, arguments);
     QFETCH(int, errorCode);
 
-    QDir dir(pDir.path());
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("prog")), "#!/bin/sh\n", true));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("readme.txt")), "text\n", false));
-    dir.mkpath(QStringLiteral("folder"));
-    dir.mkpath(QStringLiteral("bin"));
-    dir.mkpath(QStringLiteral("nobin"));
-    for (const char *tool : { "bin/pkexec", "bin/xdg-open", "bin/qortool", "nobin/qortool" })
-        QVERIFY(writeFile(dir.filePath(QString::fromLatin1(tool)), "#!/bin/sh\n", true));
+    const QDir dir(pDir.path());
+    QVERIFY(makeStartFolder());
     const CurrentDirOverride current(pDir.path());
     const EnvOverride path("PATH",
         QFile::encodeName(dir.filePath(tools ? QStringLiteral("bin") : QStringLiteral("nobin"))));
@@ -515,6 +512,47 @@ void TestQorProcesses::planStart()
             word = dir.filePath(word);
     }
     QCOMPARE(plan.arguments, expected);
+}
+
+// A program, a document and a folder beside each other, and helpers in bin/ (nobin/ lacks them).
+bool TestQorProcesses::makeStartFolder()
+{
+    QDir dir(pDir.path());
+    bool made = writeFile(dir.filePath(QStringLiteral("prog")), "#!/bin/sh\n", true)
+        && writeFile(dir.filePath(QStringLiteral("readme.txt")), "text\n", false)
+        && dir.mkpath(QStringLiteral("folder")) && dir.mkpath(QStringLiteral("bin"))
+        && dir.mkpath(QStringLiteral("nobin"));
+    for (const char *tool : { "bin/pkexec", "bin/xdg-open", "bin/qortool", "nobin/qortool" })
+        made = made && writeFile(dir.filePath(QString::fromLatin1(tool)), "#!/bin/sh\n", true);
+    return made;
+}
+
+void TestQorProcesses::programOnlyRequests_data()
+{
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("program") << "prog" << 0;
+    // Opened as a document it would start without its words, and count as started.
+    QTest::newRow("file without the execute bit") << "readme.txt" << 193;
+    QTest::newRow("folder") << "folder" << 5;
+    QTest::newRow("missing file") << "missing" << 2;
+}
+
+void TestQorProcesses::programOnlyRequests()
+{
+    QFETCH(QString, app);
+    QFETCH(int, errorCode);
+    const QDir dir(pDir.path());
+    QVERIFY(makeStartFolder());
+    const CurrentDirOverride current(pDir.path());
+    const EnvOverride path("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))));
+    Platform::StartRequest request;
+    request.app = app;
+    request.arguments = list({ "User=anna" });
+    request.programOnly = true;
+    const Platform::StartPlan plan = Platform::planStart(request, false);
+    QCOMPARE(plan.errorCode, errorCode);
+    QCOMPARE(plan.program, errorCode == 0 ? dir.filePath(app) : QString());
 }
 
 QTEST_GUILESS_MAIN(TestQorProcesses)
