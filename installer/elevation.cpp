@@ -12,17 +12,11 @@ namespace Kelmora {
 namespace {
 
 const QString Elevator = QStringLiteral("pkexec");
-const QString EnvProgram = QStringLiteral("env");
+// pkexec sets it in the program it starts: only then do the passed variables count.
+const char ElevatorCaller[] = "PKEXEC_UID";
 // pkexec's own codes for a refused or failed authorisation; our jobs never end with these.
 constexpr int ElevatorNotAuthorised = 126;
 constexpr int ElevatorFailed = 127;
-
-// A missing folder cannot be fixed by rights: the install then reports the missing folder.
-bool folderneedsrights(const QString &folder)
-{
-    const QFileInfo info(folder);
-    return info.isDir() && !info.isWritable();
-}
 
 TEnvironmentPairs currentvariables()
 {
@@ -46,45 +40,60 @@ QStringList passedvariables()
 std::optional<TCommand> elevationcommand(const QStringList &words, const QString &ownPath,
     bool folderWritable, bool elevated, const TEnvironmentPairs &environment)
 {
-    if (elevated || folderWritable)
+    if (elevated || folderWritable || ownPath.isEmpty())
         return std::nullopt;
-    // env would take a program path holding "=" for one more variable.
-    if (ownPath.isEmpty() || ownPath.contains(QLatin1Char('=')))
-        return std::nullopt;
-    TCommand command { Elevator, { EnvProgram } };
+    // The installer itself, so that the prompt names it and a polkit action can be written for it.
+    TCommand command { Elevator, { ownPath } };
     for (const auto &[name, value] : environment)
         command.arguments.append(name + QLatin1Char('=') + value);
-    command.arguments.append(ownPath);
     command.arguments.append(words);
     return command;
 }
 
-std::optional<int> runelevatedifneeded(
-    const QStringList &words, const QString &ownPath, const QString &targetFolder)
+void adoptpassedvariables(const QStringList &words)
 {
-    const auto command = elevationcommand(words, ownPath, !folderneedsrights(targetFolder),
-        QorLib::Platform::isElevated(), currentvariables());
+    if (!qEnvironmentVariableIsSet(ElevatorCaller) || !QorLib::Platform::isElevated())
+        return;
+    for (const QString &name : passedvariables()) {
+        const QString value = paramvalue(words, name);
+        if (!value.isEmpty())
+            qputenv(name.toLatin1().constData(), value.toLocal8Bit());
+    }
+}
+
+bool folderneedsrights(const QString &folder, bool mayCreate)
+{
+    QFileInfo info(folder);
+    if (!info.exists() && mayCreate)
+        info = QFileInfo(info.absolutePath());
+    // A missing folder cannot be fixed by rights: the job then reports the missing folder.
+    return info.isDir() && !info.isWritable();
+}
+
+TElevation runelevatedifneeded(const QStringList &words, const QString &ownPath,
+    const QString &targetFolder, bool mayCreateTarget)
+{
+    const auto command = elevationcommand(words, ownPath,
+        !folderneedsrights(targetFolder, mayCreateTarget), QorLib::Platform::isElevated(),
+        currentvariables());
     if (!command)
-        return std::nullopt;
+        return {};
     const QString elevator = QStandardPaths::findExecutable(command->program);
-    const QString env = QStandardPaths::findExecutable(command->arguments.constFirst());
-    if (elevator.isEmpty() || env.isEmpty())
-        return std::nullopt;
-    QStringList arguments = command->arguments;
-    arguments.first() = env;
+    if (elevator.isEmpty())
+        return { TElevation::NoHelper, 0 };
     QProcess elevated;
     elevated.setProcessChannelMode(QProcess::ForwardedChannels);
-    elevated.start(elevator, arguments);
+    elevated.start(elevator, command->arguments);
     if (!elevated.waitForStarted(-1))
-        return std::nullopt;
+        return { TElevation::NoHelper, 0 };
     elevated.waitForFinished(-1);
     // The elevated run may have done part of the job: running it again unelevated would hide that.
     if (elevated.exitStatus() != QProcess::NormalExit)
-        return int(ExitFailed);
+        return { TElevation::Finished, int(ExitFailed) };
     const int code = elevated.exitCode();
     if (code == ElevatorNotAuthorised || code == ElevatorFailed)
-        return std::nullopt;
-    return code;
+        return { TElevation::Declined, code };
+    return { TElevation::Finished, code };
 }
 
 } // namespace Kelmora

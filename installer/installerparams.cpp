@@ -49,11 +49,15 @@ QString localfolderfrom(const QStringList &words, const QString &ownFolder)
 
 QString targetfolderfrom(const QStringList &words, const QString &ownFolder)
 {
-    const QString contents = paramvalue(words, QStringLiteral("FILESDIRCONTENTS"));
-    const QString name = paramvalue(words, QStringLiteral("FILESDIRNAME"));
-    if (!contents.isEmpty() && !name.isEmpty())
-        return QFileInfo(name).absolutePath();
+    if (createstargetfolder(words))
+        return QFileInfo(paramvalue(words, QStringLiteral("FILESDIRNAME"))).absolutePath();
     return localfolderfrom(words, ownFolder);
+}
+
+bool createstargetfolder(const QStringList &words)
+{
+    return !paramvalue(words, QStringLiteral("FILESDIRCONTENTS")).isEmpty()
+        && !paramvalue(words, QStringLiteral("FILESDIRNAME")).isEmpty();
 }
 
 bool isredirectionfile(const QString &fileName)

@@ -27,6 +27,10 @@ QString localfolderfrom(const QStringList &words, const QString &ownFolder);
 // job, otherwise the local folder.
 QString targetfolderfrom(const QStringList &words, const QString &ownFolder);
 
+// True when the run's job may make its target folder: the redirection job makes a missing local
+// "files" folder.
+bool createstargetfolder(const QStringList &words);
+
 // The redirection file must be the one the launcher reads; an elevated installer must not
 // rewrite any other file it is pointed at.
 bool isredirectionfile(const QString &fileName);

@@ -3,21 +3,40 @@
 #include "kelmorainstallu.h"
 #include "qorapplication.h"
 #include "qorfiles.h"
+#include "qormessages.h"
 #include "qorparams.h"
 #include "qorwidgets.h"
 
 #include <QApplication>
 
+namespace {
+
+QString noelevatormessage(const QString &folder)
+{
+    return QStringLiteral("Administrator rights are needed to change ") + folder
+        + QStringLiteral(", but pkexec, which asks for them, is not installed on this computer.");
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // An elevated run gets the display and the settings folder as words: pkexec clears them.
+    Kelmora::adoptpassedvariables(QorLib::runtimeparameters());
     QApplication app(argc, argv);
     QorLib::QorApplicationScope library;
 
     // Writing into a protected folder needs administrator rights: ask for them only then.
     const QStringList words = QorLib::runtimeparameters();
     const QString target = Kelmora::targetfolderfrom(words, QorLib::findexepath());
-    if (const auto elevated = Kelmora::runelevatedifneeded(words, QorLib::findexename(), target))
-        return *elevated;
+    const Kelmora::TElevation elevation = Kelmora::runelevatedifneeded(
+        words, QorLib::findexename(), target, Kelmora::createstargetfolder(words));
+    if (elevation.outcome == Kelmora::TElevation::Finished)
+        return elevation.exitCode;
+    if (elevation.outcome == Kelmora::TElevation::NoHelper) {
+        qWarning().noquote() << noelevatormessage(target);
+        QorLib::ShowWarning(noelevatormessage(target), QString());
+    }
 
     TInstallfm window(words);
     QorLib::setMainForm(&window);

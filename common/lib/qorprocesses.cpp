@@ -65,7 +65,9 @@ bool StartApp(const QString &App, const QString &Params, const QString &StartDir
     const QString &operation, int Visibility, quint32 &ResultingExitCode)
 {
     int error = 0;
-    if (Platform::startDetached(makeRequest(App, Params, StartDir, operation, Visibility), error))
+    // The window keeps painting while the user answers an elevation prompt.
+    if (Platform::startDetached(makeRequest(App, Params, StartDir, operation, Visibility), error,
+            dispatchPendingEvents))
         return true;
     ResultingExitCode = quint32(error);
     return false;

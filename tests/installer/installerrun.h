@@ -45,6 +45,18 @@ public:
         pPrograms = folder;
         return *this;
     }
+    // The search path is `folder` alone: the machine's own helpers are not found.
+    TInstallerRun &onlyprograms(const QString &folder)
+    {
+        pPrograms = folder;
+        pOnlyPrograms = true;
+        return *this;
+    }
+    TInstallerRun &withvariable(const QString &name, const QString &value)
+    {
+        pVariables.insert(name, value);
+        return *this;
+    }
     // Shell commands run before the installer replaces the shell (ulimit, trap).
     TInstallerRun &throughshell(const QString &prefix)
     {
@@ -116,9 +128,13 @@ private:
         env.insert(QStringLiteral("HOME"), pHome);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/config"));
         env.insert(QStringLiteral("ALLUSERSPROFILE"), pHome);
-        if (!pPrograms.isEmpty())
+        if (pOnlyPrograms)
+            env.insert(QStringLiteral("PATH"), pPrograms);
+        else if (!pPrograms.isEmpty())
             env.insert(QStringLiteral("PATH"),
                        pPrograms + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        for (const QString &name : pVariables.keys())
+            env.insert(name, pVariables.value(name));
         pPort = pAnswer ? VncKeys::freeport() : 0;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                    pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
@@ -131,6 +147,8 @@ private:
     bool pAnswer = false;
     bool pOtherUser = false;
     QString pPrograms;
+    bool pOnlyPrograms = false;
+    QProcessEnvironment pVariables;
     QString pShellPrefix;
     quint16 pPort = 0;
     QProcess pProcess;

@@ -123,14 +123,18 @@ void TestInstallerParams::elevationCommand_data()
     QTest::addColumn<QStringList>("expected"); // program first; empty: no re-run
 
     const QString own = QStringLiteral("/opt/k/KelmoraInstaller");
-    const QStringList rerun { QStringLiteral("pkexec"), QStringLiteral("env"),
-        QStringLiteral("DISPLAY=:1"), QStringLiteral("ALLUSERSPROFILE=/srv/all users"), own,
-        QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/opt/k/") };
+    const QStringList passed { QStringLiteral("DISPLAY=:1"),
+        QStringLiteral("ALLUSERSPROFILE=/srv/all users"), QStringLiteral("Install=K.exe"),
+        QStringLiteral("LOCAL=/opt/k/") };
+    // The installer itself follows pkexec, so the prompt and a polkit action name it.
+    const QStringList rerun = QStringList { QStringLiteral("pkexec"), own } + passed;
+    const QString equals = QStringLiteral("/opt/a=b/KelmoraInstaller");
     QTest::newRow("writable folder") << true << false << own << QStringList();
     QTest::newRow("already elevated") << false << true << own << QStringList();
     QTest::newRow("protected folder") << false << false << own << rerun;
     QTest::newRow("program path with equals sign")
-        << false << false << QStringLiteral("/opt/a=b/KelmoraInstaller") << QStringList();
+        << false << false << equals << QStringList { QStringLiteral("pkexec"), equals } + passed;
+    QTest::newRow("no program path") << false << false << QString() << QStringList();
 }
 
 void TestInstallerParams::elevationCommand()

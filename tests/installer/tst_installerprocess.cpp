@@ -40,6 +40,8 @@ private Q_SLOTS:
     void concurrentInstallsRotateConsistently();
     void elevationAskedOnlyForProtectedFolder_data();
     void elevationAskedOnlyForProtectedFolder();
+    void elevatedRunTakesPassedVariables_data();
+    void elevatedRunTakesPassedVariables();
 
 private:
     QStringList installwords(const QString &name) const
@@ -243,35 +245,49 @@ void TestInstallerProcess::concurrentInstallsRotateConsistently()
 
 void TestInstallerProcess::elevationAskedOnlyForProtectedFolder_data()
 {
+    QTest::addColumn<bool>("redirection"); // the redirection job, else an install
     QTest::addColumn<bool>("readOnlyLocal");
+    QTest::addColumn<bool>("helper"); // a pkexec on the search path
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("writable folder: runs as it is") << false << 0;
-    QTest::newRow("protected folder: asks, is refused, goes on") << true << 1;
+    QTest::newRow("writable folder: runs as it is") << false << false << true << 0;
+    QTest::newRow("protected folder: asks, is refused, goes on") << false << true << true << 1;
+    // The local "files" folder is missing and cannot be made without the rights.
+    QTest::newRow("redirection under a protected folder: asks") << true << true << true << 1;
+    QTest::newRow("protected folder, no pkexec: says so") << false << true << false << 1;
 }
 
 // A stand-in for pkexec notes the command it was given and refuses, as a user declining would.
 void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
 {
+    QFETCH(bool, redirection);
     QFETCH(bool, readOnlyLocal);
+    QFETCH(bool, helper);
     QFETCH(int, exitCode);
     const QString bin = pDir->filePath(QStringLiteral("bin"));
     const QString notes = pDir->filePath(QStringLiteral("notes"));
     QVERIFY(QDir().mkpath(bin) && QDir().mkpath(notes));
     const QString log = notes + QStringLiteral("/pkexec.log");
-    QVERIFY(writefile(bin + QStringLiteral("/pkexec"),
-        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
+    if (helper) {
+        QVERIFY(writefile(bin + QStringLiteral("/pkexec"),
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
+    }
     const QString name = QStringLiteral("Kelmora.exe");
     QVERIFY(writeprogram(server() + name, "new build"));
     QVERIFY(writefile(local() + name, "current"));
-    const QStringList words = installwords(name);
+    const QString redirectionfile = local() + QStringLiteral("files/filesdir.txt");
+    const QStringList words = redirection
+        ? QStringList { QStringLiteral("Filesdircontents=") + server(),
+              QStringLiteral("Filesdirname=") + redirectionfile }
+        : installwords(name);
 
     TInstallerRun run = installer(words);
-    run.answeringmessages().withprograms(bin);
+    run.answeringmessages().onlyprograms(bin);
     for (const QString &path :
         { pDir->path(), server(), local(), bin, pDir->filePath(QStringLiteral("home")) })
         QVERIFY(makereadable(path));
     QVERIFY(QFile::setPermissions(notes, QFileDevice::Permissions(0x7777)));
-    QVERIFY(makereadable(bin + QStringLiteral("/pkexec")));
+    if (helper)
+        QVERIFY(makereadable(bin + QStringLiteral("/pkexec")));
     if (readOnlyLocal) {
         if (QorLib::Platform::isElevated())
             run.asotheruser();
@@ -282,20 +298,57 @@ void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
     QVERIFY(makereadable(local()));
     QVERIFY2(result.finished, qPrintable(result.errors));
     QCOMPARE(result.exitCode, exitCode);
-    if (!readOnlyLocal) {
+    QCOMPARE(readfile(local() + name), QByteArray(readOnlyLocal ? "current" : "new build"));
+    QVERIFY(!QFileInfo::exists(redirectionfile));
+    if (!readOnlyLocal || !helper) {
         QVERIFY(!QFileInfo::exists(log));
-        QCOMPARE(readfile(local() + name), QByteArray("new build"));
+        QCOMPARE(result.errors.contains(QStringLiteral("pkexec, which asks for them, is not installed")),
+            !helper);
         return;
     }
+    // The installer itself, with what its environment would have told it, then the job's words.
     const QStringList asked
         = QString::fromLocal8Bit(readfile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(asked.size() >= 5, qPrintable(asked.join(QLatin1Char(' '))));
-    QCOMPARE(QFileInfo(asked.constFirst()).fileName(), QStringLiteral("env"));
-    QVERIFY(asked.contains(
+    QCOMPARE(asked.value(0), QStringLiteral(KELMORA_INSTALLER));
+    const qsizetype passed = asked.size() - 1 - words.size();
+    QVERIFY(asked.mid(1, passed).contains(
         QStringLiteral("ALLUSERSPROFILE=") + pDir->filePath(QStringLiteral("home"))));
-    QCOMPARE(asked.mid(asked.size() - 3), words);
-    QCOMPARE(QFileInfo(asked.at(asked.size() - 4)).fileName(), QStringLiteral("KelmoraInstaller"));
-    QCOMPARE(readfile(local() + name), QByteArray("current"));
+    QCOMPARE(asked.mid(1 + passed), words);
+}
+
+void TestInstallerProcess::elevatedRunTakesPassedVariables_data()
+{
+    QTest::addColumn<bool>("throughElevator");
+    QTest::newRow("started by pkexec: the words count") << true;
+    QTest::newRow("started otherwise: the words change nothing") << false;
+}
+
+// pkexec clears the environment; the settings folder then comes as a word, and the programs
+// folder is read from the settings file there. Elsewhere the environment's folder holds.
+void TestInstallerProcess::elevatedRunTakesPassedVariables()
+{
+    QFETCH(bool, throughElevator);
+    if (!QorLib::Platform::isElevated())
+        QSKIP("an elevated run needs administrator rights");
+    const QString passed = pDir->filePath(QStringLiteral("passed"));
+    const QString home = pDir->filePath(QStringLiteral("home"));
+    const QString otherServer = pDir->filePath(QStringLiteral("other server/"));
+    QVERIFY(QDir().mkpath(passed) && QDir().mkpath(home) && QDir().mkpath(otherServer));
+    QVERIFY(writefile(passed + QStringLiteral("/KelmoraStart.ini"),
+        "[Config]\r\nFolder=" + server().toLocal8Bit() + "\r\n"));
+    QVERIFY(writefile(home + QStringLiteral("/KelmoraStart.ini"),
+        "[Config]\r\nFolder=" + otherServer.toLocal8Bit() + "\r\n"));
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "passed folder's build"));
+    QVERIFY(writeprogram(otherServer + QStringLiteral("Kelmora.exe"), "environment's build"));
+    TInstallerRun run = installer({ QStringLiteral("ALLUSERSPROFILE=") + passed,
+        QStringLiteral("Install=Kelmora.exe"), QStringLiteral("LOCAL=") + local() });
+    if (throughElevator)
+        run.withvariable(QStringLiteral("PKEXEC_UID"), QStringLiteral("1000"));
+    const TRunResult result = run.answeringmessages().run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitDone));
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")),
+        QByteArray(throughElevator ? "passed folder's build" : "environment's build"));
 }
 
 QTEST_GUILESS_MAIN(TestInstallerProcess)

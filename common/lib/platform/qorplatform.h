@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace QorLib::Platform {
 
 // Error codes as the messages show them: the Windows codes the system was designed around.
@@ -118,11 +120,20 @@ struct StartPlan {
     QString program;
     QStringList arguments;
     int errorCode = ErrSuccess;
+    bool throughElevator = false; // `program` is the helper that asks for the rights
 };
 StartPlan planStart(const StartRequest &request, bool elevated);
 
-// Starts without waiting. On failure returns false and sets errorCode.
-bool startDetached(const StartRequest &request, int &errorCode);
+// Starts without waiting for the program's end. A start through the elevation helper waits until
+// the rights are granted and the program runs, or they are refused (ErrCancelled when the user
+// declined, ErrAccessDenied when the authorisation failed); `whileAsking` runs between looks and
+// stops the wait, counting the start as made, when it returns false. On failure returns false and
+// sets errorCode.
+bool startDetached(const StartRequest &request, int &errorCode,
+    const std::function<bool()> &whileAsking = {});
+// The same for a plan made already.
+bool startPlanDetached(const StartPlan &plan, const QString &startDir, int &errorCode,
+    const std::function<bool()> &whileAsking = {});
 
 // A started program whose end can be awaited without blocking the caller's window.
 class ChildProcess

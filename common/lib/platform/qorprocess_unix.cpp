@@ -27,6 +27,10 @@ namespace QorLib::Platform {
 namespace {
 
 const char kElevator[] = "pkexec";
+// pkexec's exit codes when the user declines and when the authorisation fails.
+const int kElevatorDeclined = 126;
+const int kElevatorFailed = 127;
+const int kElevationLookMs = 20;
 const char kOpener[] = "xdg-open";
 const int kPollStepMs = 2;
 const int kReapIntervalMs = 1000;
@@ -95,7 +99,9 @@ StartPlan planElevated(const QString &path, const QStringList &arguments, bool e
     // Without a way to ask for the rights, running the program unelevated would hide the refusal.
     if (elevator.isEmpty())
         return refused(ErrAccessDenied);
-    return runs(elevator, QStringList { path } + arguments);
+    StartPlan plan = runs(elevator, QStringList { path } + arguments);
+    plan.throughElevator = true;
+    return plan;
 }
 
 // A document's default action. The words are not passed on: the opener takes the file only.
@@ -274,6 +280,49 @@ int spawnDetached(const StartPlan &plan, const QString &startDir)
     return error;
 }
 
+// The short name the kernel gives a process: the helper's until it runs the program.
+QByteArray processName(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+int elevatorOutcome(quint32 exitCode)
+{
+    if (exitCode == kElevatorDeclined)
+        return ECANCELED;
+    return exitCode == kElevatorFailed ? EACCES : 0;
+}
+
+// The helper replaces itself with the program once the rights are granted, so the start is made
+// when its process has another name; it has failed when the helper ends with its refusal codes.
+// Just after the spawn the process may still carry this program's name. A program of the same
+// name as this one that the helper starts at once is only seen at its end. Returns an errno
+// value, 0 when the program runs (or ran).
+int spawnElevated(
+    const StartPlan &plan, const QString &startDir, const std::function<bool()> &whileAsking)
+{
+    pid_t pid = -1;
+    if (const int error = spawnChild(plan, startDir, pid))
+        return error;
+    const QByteArray helper = QFileInfo(plan.program).fileName().left(15).toLocal8Bit();
+    const QByteArray own = processName(::getpid());
+    bool asking = false;
+    for (;;) {
+        quint32 exitCode = 0;
+        if (tryCollect(pid, exitCode))
+            return elevatorOutcome(exitCode);
+        const QByteArray name = processName(pid);
+        asking = asking || name == helper;
+        const bool starting = !asking && name == own;
+        if ((!starting && name != helper) || (whileAsking && !whileAsking())) {
+            abandon(pid);
+            return 0;
+        }
+        QThread::msleep(kElevationLookMs);
+    }
+}
+
 QStringList procCommandLine()
 {
     QFile file(QStringLiteral("/proc/self/cmdline"));
@@ -324,15 +373,23 @@ StartPlan planStart(const StartRequest &request, bool elevated)
     return planOpen(path);
 }
 
-bool startDetached(const StartRequest &request, int &errorCode)
+bool startDetached(
+    const StartRequest &request, int &errorCode, const std::function<bool()> &whileAsking)
+{
+    return startPlanDetached(
+        planStart(request, isElevated()), request.startDir, errorCode, whileAsking);
+}
+
+bool startPlanDetached(const StartPlan &plan, const QString &startDir, int &errorCode,
+    const std::function<bool()> &whileAsking)
 {
     reapAbandonedPrograms();
-    const StartPlan plan = planStart(request, isElevated());
     if (plan.errorCode != ErrSuccess) {
         errorCode = plan.errorCode;
         return false;
     }
-    const int error = spawnDetached(plan, request.startDir);
+    const int error = plan.throughElevator ? spawnElevated(plan, startDir, whileAsking)
+                                           : spawnDetached(plan, startDir);
     if (error != 0) {
         errorCode = mapErrno(error);
         return false;

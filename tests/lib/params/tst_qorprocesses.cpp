@@ -123,6 +123,7 @@ private Q_SLOTS:
     void startWithoutWaiting();
     void startRefused_data();
     void startRefused();
+    void startElevated_data();
     void startElevated();
     void startDocument();
     void simpleStarts_data();
@@ -362,19 +363,53 @@ void TestQorProcesses::startRefused()
     QCOMPARE(code, errorCode);
 }
 
+void TestQorProcesses::startElevated_data()
+{
+    QTest::addColumn<QByteArray>("helperEnd"); // what the stand-in helper does after noting its words
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("rights granted") << QByteArray("exec \"$@\"\n") << true << 12345;
+    QTest::newRow("user declines") << QByteArray("/bin/sleep 0.2; exit 126\n") << false << 1223;
+    QTest::newRow("authorisation fails") << QByteArray("exit 127\n") << false << 5;
+}
+
+// The stand-in helper notes its words and then grants, or refuses as pkexec does. The start waits
+// for the answer; a refusal is a failed start with its code.
 void TestQorProcesses::startElevated()
 {
-    // Elevated already, the program runs directly; otherwise through the stand-in helper.
+    QFETCH(QByteArray, helperEnd);
+    QFETCH(bool, started);
+    QFETCH(int, errorCode);
     QDir(pDir.path()).mkdir(QStringLiteral("bin"));
     QVERIFY(writeRecordingTool(pDir.filePath(QStringLiteral("bin/pkexec")),
-        pDir.filePath(QStringLiteral("pkexec.log")), true));
+        pDir.filePath(QStringLiteral("pkexec.log")), false));
+    QFile helperScript(pDir.filePath(QStringLiteral("bin/pkexec")));
+    QVERIFY(helperScript.open(QIODevice::Append));
+    helperScript.write(helperEnd);
+    helperScript.close();
     const EnvOverride path("PATH", QFile::encodeName(pDir.filePath(QStringLiteral("bin"))));
-    quint32 code = 12345;
-    QVERIFY(
-        StartAppElevated(helper(), QStringLiteral("OUT=out.txt \"x y\""), pDir.path(), 1, code));
-    QCOMPARE(code, 12345u);
-    QTRY_COMPARE_WITH_TIMEOUT(readWords(pDir.filePath(QStringLiteral("out.txt"))),
-        QStringList({ QStringLiteral("OUT=out.txt"), QStringLiteral("x y") }), kLongWaitMs);
+    // As a process without the rights plans it, whoever runs the test.
+    Platform::StartRequest request;
+    request.app = helper();
+    request.arguments = list({ "OUT=out.txt", "x y" });
+    request.startDir = pDir.path();
+    request.verb = QStringLiteral("runas");
+    const Platform::StartPlan plan = Platform::planStart(request, false);
+    QVERIFY(plan.throughElevator);
+    int code = 12345;
+    int asked = 0;
+    QCOMPARE(Platform::startPlanDetached(plan, request.startDir, code, [&asked] {
+        ++asked;
+        return true;
+    }),
+        started);
+    QCOMPARE(code, errorCode);
+    QCOMPARE(readWords(pDir.filePath(QStringLiteral("pkexec.log"))),
+        QStringList({ helper(), QStringLiteral("OUT=out.txt"), QStringLiteral("x y") }));
+    if (started) {
+        QTRY_COMPARE_WITH_TIMEOUT(readWords(pDir.filePath(QStringLiteral("out.txt"))),
+            QStringList({ QStringLiteral("OUT=out.txt"), QStringLiteral("x y") }), kLongWaitMs);
+    }
 }
 
 void TestQorProcesses::startDocument()
