@@ -3,6 +3,7 @@
 #include "kelmorastartu.h"
 
 #include "platform/qoriniprofile.h"
+#include "qormessages.h"
 #include "qorscramble.h"
 #include "ui_kelmorastartu.h"
 
@@ -13,10 +14,12 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     // One read of the users file for the whole check: it usually lies on a file server.
     const QorLib::TQorIniFile users = QorLib::TQorIniFile::Snapshot(Usersininame);
-    // A file that cannot be read is no wrong password: say which file and why.
+    // A file that cannot be read is no wrong password: say which file and why. The message line
+    // is short; the whole text goes to a warning.
     if (!Usersininame.isEmpty() && users.LastError() != 0) {
-        ui->Startlab->setText(QStringLiteral("Cannot read the users file ") + Usersininame
-                              + QStringLiteral(" (") + users.LastErrorText() + QLatin1Char(')'));
+        refuselogin(QStringLiteral("Cannot read the users file"),
+                    QStringLiteral("Cannot read the users file ") + Usersininame
+                        + QStringLiteral(" (") + users.LastErrorText() + QLatin1Char(')'));
         return;
     }
     const QString user = ui->Userlabed->text();
@@ -36,12 +39,19 @@ void TKelmoraStartfm::LoginbtnClick()
     // The main program's command line cannot carry a double quote: the words after it would
     // reach the program wrongly.
     if (user.contains(QLatin1Char('"')) || expected.contains(QLatin1Char('"'))) {
-        ui->Startlab->setText(
-            QStringLiteral("Your user name or password holds a double quote (\"), which Kelmora "
-                           "cannot receive. An administrator must change it."));
+        refuselogin(QStringLiteral("This password cannot be used"),
+                    QStringLiteral("Your user name or password holds a double quote (\"), which "
+                                   "Kelmora cannot receive. An administrator must change it."));
         return;
     }
     Showtestversion = users.ReadBool(user, QStringLiteral("UseTestVersion"), false);
     ui->Loginpnl->hide();
     ShowLaunchpnl();
+}
+
+void TKelmoraStartfm::refuselogin(const QString &line, const QString &warning)
+{
+    ui->Startlab->setText(line);
+    log(warning);
+    QorLib::ShowWarning(warning, QString());
 }

@@ -89,6 +89,8 @@ private:
     void startprogram(const QString &app);
     // An empty reason clears an earlier failure.
     void showsavefailure(const QString &reason);
+    // A login refused for another reason than wrong credentials: a short line, then the warning.
+    void refuselogin(const QString &line, const QString &warning);
     QString programsfolder() const;
 
     std::unique_ptr<Ui::TKelmoraStartfm> ui;

@@ -145,13 +145,16 @@ void TestLauncherLogin::doubleQuoteInThePasswordIsRefusedWithTheReason()
 {
     Machine machine;
     auto window = openAtLogin(machine);
+    MessageCatcher catcher;
     typeLogin(*window, QStringLiteral("quinn"), QStringLiteral("a\"b"));
     clickLogin(*window);
     QVERIFY(shown(*window, "Loginpnl"));
     QVERIFY(!shown(*window, "Launchpnl"));
-    QCOMPARE(textOf(*window, "Startlab"),
-             QStringLiteral("Your user name or password holds a double quote (\"), which Kelmora "
-                            "cannot receive. An administrator must change it."));
+    QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("This password cannot be used"));
+    QCOMPARE(catcher.messages,
+             QStringList{QStringLiteral("Your user name or password holds a double quote (\"), "
+                                        "which Kelmora cannot receive. An administrator must "
+                                        "change it.")});
     typeLogin(*window, QStringLiteral("quinn"), QStringLiteral("a"));
     clickLogin(*window);
     QCOMPARE(textOf(*window, "Startlab"), Refused);
@@ -175,11 +178,13 @@ void TestLauncherLogin::unreadableUsersFileIsNamed()
     QVERIFY(QFile::remove(window->Usersininame));
     if (folderInItsPlace)
         QVERIFY(QDir().mkdir(window->Usersininame));
+    MessageCatcher catcher;
     typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
     clickLogin(*window);
-    QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("Cannot read the users file ")
-                                              + window->Usersininame + QStringLiteral(" (")
-                                              + reason + QLatin1Char(')'));
+    QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("Cannot read the users file"));
+    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Cannot read the users file ")
+                                           + window->Usersininame + QStringLiteral(" (") + reason
+                                           + QLatin1Char(')')});
     QVERIFY(!shown(*window, "Launchpnl"));
 }
 
