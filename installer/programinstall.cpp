@@ -158,7 +158,8 @@ bool installprogram(
     if (sameasinstalled(copy, local + name)) {
         QFile::remove(copy);
         QorLib::Platform::setProgramPermissions(local + name);
-        message = name + QStringLiteral(" is current: the installed copy is this build");
+        message = name
+            + QStringLiteral(" is already current: nothing was installed, the backups are unchanged");
         return true;
     }
     rotatebackups(local, name);

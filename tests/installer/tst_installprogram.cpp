@@ -92,7 +92,9 @@ void TestInstallProgram::identicalBuildLeavesBackups()
         message.clear();
         QVERIFY(Kelmora::installprogram(server(), local(), name, message));
         QCOMPARE(
-            message, QStringLiteral("Kelmora.exe is current: the installed copy is this build"));
+            message,
+            QStringLiteral(
+                "Kelmora.exe is already current: nothing was installed, the backups are unchanged"));
     }
     QCOMPARE(readfile(local() + name), QByteArray("v2"));
     QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=v1") });

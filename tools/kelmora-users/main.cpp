@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -58,7 +59,7 @@ QString readLine()
     return line;
 }
 
-QString readTypedPassword()
+std::optional<QString> readTypedPassword()
 {
     QByteArray first;
     QByteArray second;
@@ -66,8 +67,8 @@ QString readTypedPassword()
         || !QorLib::Platform::readHiddenLine(QStringLiteral("Password again: "), second))
         return QString();
     if (first != second) {
-        err() << "kelmora-users: the two passwords differ\n";
-        return QString();
+        err() << "kelmora-users: the two passwords differ; nothing was changed\n";
+        return std::nullopt;
     }
     return QString::fromLocal8Bit(first);
 }
@@ -87,12 +88,14 @@ bool passwordAccepted(const QString &password)
     return true;
 }
 
-// Empty when no acceptable password was given; the reason is on the error output.
-QString readPassword()
+// Nothing when no acceptable password was given; the reason is on the error output.
+std::optional<QString> readPassword()
 {
-    const QString password
+    const std::optional<QString> password
         = QorLib::Platform::standardInputIsTerminal() ? readTypedPassword() : readLine();
-    return passwordAccepted(password) ? password : QString();
+    if (!password || !passwordAccepted(*password))
+        return std::nullopt;
+    return password;
 }
 
 int report(Kelmora::UsersFile &file, bool ok)
@@ -118,10 +121,10 @@ int listUsers(const QString &fileName)
 
 int scramble()
 {
-    const QString password = readPassword();
-    if (password.isEmpty())
+    const std::optional<QString> password = readPassword();
+    if (!password)
         return Failed;
-    const QString scrambled = QorLib::encrypt(password);
+    const QString scrambled = QorLib::encrypt(*password);
     if (scrambled == QStringLiteral("@~@~@#")) {
         err() << "kelmora-users: the password holds characters that cannot be stored\n";
         return Failed;
@@ -132,8 +135,8 @@ int scramble()
 
 template <typename Store> int withPassword(Store store)
 {
-    const QString password = readPassword();
-    return password.isEmpty() ? int(Failed) : store(password);
+    const std::optional<QString> password = readPassword();
+    return password ? store(*password) : int(Failed);
 }
 
 int run(const QStringList &args)

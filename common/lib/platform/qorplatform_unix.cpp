@@ -315,9 +315,10 @@ bool readHiddenLine(const QString &prompt, QByteArray &line)
     }
     // Only now: whatever is typed after the prompt must find the echo off already.
     const QByteArray shown = prompt.toLocal8Bit();
-    [[maybe_unused]] const ssize_t written
+    [[maybe_unused]] ssize_t written
         = ::write(STDERR_FILENO, shown.constData(), shown.size());
     bool gotLine = false;
+    bool endedByNewline = false;
     for (;;) {
         char c = 0;
         const ssize_t got = ::read(STDIN_FILENO, &c, 1);
@@ -326,12 +327,17 @@ bool readHiddenLine(const QString &prompt, QByteArray &line)
         if (got <= 0)
             break;
         gotLine = true;
-        if (c == '\n')
+        if (c == '\n') {
+            endedByNewline = true;
             break;
+        }
         line.append(c);
     }
     if (hidden)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    // The end of the input echoes no line end: the next message must not follow the prompt.
+    if (!endedByNewline)
+        written = ::write(STDERR_FILENO, "\n", 1);
     return gotLine;
 }
 
