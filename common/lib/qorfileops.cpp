@@ -115,18 +115,16 @@ private:
     int pError = 0;
 };
 
-bool setRights(const QString &source, const QString &target, CopyRights rights)
-{
-    return rights == CopyRights::Program ? Platform::setProgramPermissions(target)
-                                         : Platform::copyPermissions(source, target);
-}
-
-// The new file is private until its rights are set, so nobody can hold it open for writing.
+// An installed program is private until it has its rights, so nobody can hold it open for
+// writing, and a copy without them is a failure. Other copies take the source's rights where the
+// file system keeps rights at all (a share may not), as before.
 int copyToNewFile(
     Platform::NativeFile &in, const QString &source, const QString &target, CopyRights rights)
 {
+    const bool program = rights == CopyRights::Program;
     Platform::NativeFile out;
-    if (const int error = out.open(target, Platform::OpenFor::CreatePrivate))
+    if (const int error = out.open(
+            target, program ? Platform::OpenFor::CreatePrivate : Platform::OpenFor::CreateNew))
         return error;
     int error = out.copyFrom(in);
     const int closeError = out.close();
@@ -134,8 +132,10 @@ int copyToNewFile(
         error = closeError;
     if (error == 0 && !Platform::copyFileTime(source, target))
         error = Platform::lastError();
-    if (error == 0 && !setRights(source, target, rights))
+    if (error == 0 && program && !Platform::setProgramPermissions(target))
         error = Platform::lastError();
+    if (error == 0 && !program)
+        Platform::copyPermissions(source, target);
     return error;
 }
 
