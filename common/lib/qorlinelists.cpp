@@ -20,7 +20,6 @@ namespace {
 constexpr int kAttempts = 4;
 constexpr int kLoadError = -4;
 constexpr qsizetype kSafeReplaceLines = 10000;
-constexpr qint64 kReadChunk = 1 << 20;
 
 bool isWebAddress(const QString &name)
 {
@@ -52,22 +51,6 @@ QString extensionOf(const QString &fileName)
 bool sameText(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-int readWholeFile(const QString &name, QByteArray &bytes)
-{
-    Platform::NativeFile file;
-    if (const int error = file.open(name, Platform::OpenFor::Read))
-        return error;
-    QByteArray chunk(kReadChunk, Qt::Uninitialized);
-    for (;;) {
-        qint64 count = 0;
-        if (const int error = file.read(chunk.data(), chunk.size(), count))
-            return error;
-        if (count == 0)
-            return file.close();
-        bytes.append(chunk.constData(), count);
-    }
 }
 
 std::optional<QStringConverter::Encoding> byteOrderMark(const QByteArray &bytes, int &length)
@@ -199,7 +182,7 @@ void LoadLinesFromFile(QStringList &t, const QString &FileName)
     if (!isExistingFile(FileName))
         return;
     QByteArray bytes;
-    if (const int error = readWholeFile(FileName, bytes)) {
+    if (const int error = Platform::readWholeFile(FileName, bytes)) {
         QorCopyfileerrormess = QStringLiteral("Cannot read file ") + FileName
             + QStringLiteral(" (error ") + QString::number(error) + QLatin1Char(')');
         QorLibiostatus = kLoadError;

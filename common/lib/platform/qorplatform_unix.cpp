@@ -559,7 +559,7 @@ int readWholeFile(const QString &path, QByteArray &bytes)
     NativeFile file;
     if (const int error = file.open(path, OpenFor::Read))
         return error;
-    QByteArray block(64 * 1024, Qt::Uninitialized);
+    QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         qint64 count = 0;
         if (const int error = file.read(block.data(), block.size(), count)) {

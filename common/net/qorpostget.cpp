@@ -1,0 +1,181 @@
+// TQorPost's downloads: GetFile into a file, OpenURL into memory, and the request they share.
+#include "qorpost.h"
+
+#include "platform/qorplatform.h"
+#include "qorfiles.h"
+#include "qortext.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QSslConfiguration>
+
+namespace {
+
+// Plain HTTP, ending in "/", as NetCheck's fall-back must be.
+const QString MakerSite = QStringLiteral("http://www.kelmora.example/");
+
+bool issecure(const QString &url)
+{
+    return url.left(5).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+int statusof(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QString statustextof(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+}
+
+// The previous file waits beside the target, never in the current folder (often not writable for
+// an elevated program), until the download has succeeded.
+QString backupnamefor(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    return folder + QorLib::nowyymmdd() + QorLib::NowHhMmSs(false) + QStringLiteral(".$$$");
+}
+
+// The whole body arrived: the announced length, or a chunked reply that ended without an error.
+bool bodycomplete(const QNetworkReply *reply, qint64 received)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return false;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        return length.toLongLong() == received;
+    return reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+} // namespace
+
+QNetworkRequest TQorPost::makerequest(const QString &aURL) const
+{
+    QNetworkRequest request { QUrl(aURL) };
+    request.setTransferTimeout(pTimeout);
+    // TLS 1.2 or later; the certificate chain and the host name are always verified.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    return request;
+}
+
+void TQorPost::runrequest(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+        [this](qint64 received, qint64 total) {
+            if (total > 0 && pProgressBar->maximum() <= 1)
+                WorkBegin(total);
+            Working(received);
+        });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    WorkEnd();
+}
+
+void TQorPost::takestatus(const QNetworkReply *reply)
+{
+    ResponseCode = statusof(reply);
+    ResponseText = statustextof(reply);
+}
+
+bool TQorPost::GetFile(const QString &aSourceURL, const QString &aFileName)
+{
+    ErrorStr.clear();
+    const bool existed = QFileInfo::exists(aFileName);
+    const QString backup = backupnamefor(aFileName);
+    if (existed && QorLib::renamefile(aFileName, backup) != 0) {
+        pErrstr = ErrorStr = QStringLiteral("Cannot keep the previous ") + aFileName;
+        pAddLog(QStringLiteral("Exception message:") + ErrorStr);
+        return false;
+    }
+    bool good = false;
+    getinto(aSourceURL, aFileName, good);
+    if (good) {
+        if (existed)
+            QorLib::deletefile(backup);
+        return true;
+    }
+    if (QFileInfo::exists(aFileName) && QorLib::deletefile(aFileName) != 0)
+        pAddLog(QStringLiteral("Cannot remove the partial ") + aFileName);
+    else if (existed)
+        QorLib::renamefile(backup, aFileName);
+    return false;
+}
+
+void TQorPost::getinto(const QString &aSourceURL, const QString &aFileName, bool &good)
+{
+    applyUserProxy();
+    QFile target(aFileName);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        pErrstr = ErrorStr = QStringLiteral("Cannot create ") + aFileName + QStringLiteral(": ")
+            + target.errorString();
+        pAddLog(QStringLiteral("Exception message:") + ErrorStr);
+        return;
+    }
+    pAddLog(QStringLiteral("Asking for: ") + aSourceURL);
+    if (issecure(aSourceURL))
+        pAddLog(QStringLiteral("Versions=TLS 1.2 or later"));
+    const QNetworkRequest request = makerequest(aSourceURL);
+    std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
+    bool written = true;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        const QByteArray chunk = reply->readAll();
+        if (written && target.write(chunk) != chunk.size()) {
+            written = false;
+            reply->abort();
+        }
+    });
+    runrequest(reply.get());
+    const QByteArray rest = reply->readAll();
+    written = written && target.write(rest) == rest.size() && target.flush();
+    const int status = statusof(reply.get());
+    pAddLog(QStringLiteral("Reply: ") + QString::number(status) + QStringLiteral(": ")
+        + statustextof(reply.get()));
+    good = written && status == 200 && bodycomplete(reply.get(), target.size());
+    target.close();
+    if (good)
+        return;
+    pErrstr = !written ? QStringLiteral("Cannot write ") + aFileName + QStringLiteral(": ")
+            + target.errorString()
+        : reply->error() != QNetworkReply::NoError ? reply->errorString()
+        : status != 200 ? QStringLiteral("Reply ") + QString::number(status) + QLatin1Char(' ')
+                + statustextof(reply.get())
+                        : QStringLiteral("Incomplete reply");
+    pAddLog(QStringLiteral("Exception:") + pErrstr + QLatin1Char(' ') + aSourceURL);
+}
+
+bool TQorPost::OpenURL(const QString &aURL)
+{
+    Headers.clear();
+    applyUserProxy();
+    const QNetworkRequest request = makerequest(aURL);
+    std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
+    runrequest(reply.get());
+    if (reply->error() != QNetworkReply::NoError && statusof(reply.get()) == 0)
+        pAddLog(QStringLiteral("Tried: ") + aURL + QStringLiteral(" but failed."));
+    ReplyStr = QorLib::Platform::fromSystem8Bit(reply->readAll());
+    takestatus(reply.get());
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+        QString line = QString::fromLatin1(name + ": " + value);
+        Headers.append(line.replace(QLatin1Char(':'), QLatin1Char('=')));
+    }
+    if (ResponseCode == 200)
+        return true;
+    pAddLog(QStringLiteral("Failed: ") + QString::number(ResponseCode) + QStringLiteral(": ")
+        + ResponseText);
+    return false;
+}
+
+bool TQorPost::NetCheck(const QString &aURL)
+{
+    return OpenURL(aURL.isEmpty() ? MakerSite : aURL);
+}
