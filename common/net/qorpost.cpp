@@ -21,9 +21,9 @@ const QString ProxySection = QStringLiteral("PROXY");
 constexpr int DefaultProxyPort = 3128;
 
 // A bar counts in int: larger totals are shown in KiB.
-int barunits(qint64 bytes, qint64 total)
+bool inkib(qint64 total)
 {
-    return int(total > std::numeric_limits<int>::max() ? bytes / 1024 : bytes);
+    return total > std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -51,14 +51,15 @@ TQorPost::~TQorPost()
 
 void TQorPost::WorkBegin(qint64 aWorkCountMax)
 {
-    pProgressBar->setRange(0, std::max(1, barunits(aWorkCountMax, aWorkCountMax)));
+    pBarInKiB = inkib(aWorkCountMax);
+    pProgressBar->setRange(0, std::max(1, int(pBarInKiB ? aWorkCountMax / 1024 : aWorkCountMax)));
     pProgressBar->setValue(0);
 }
 
 void TQorPost::Working(qint64 aWorkCount)
 {
-    const int position = barunits(aWorkCount, pProgressBar->maximum() == 0 ? 0 : aWorkCount);
-    pProgressBar->setValue(std::min(position, pProgressBar->maximum()));
+    const qint64 position = pBarInKiB ? aWorkCount / 1024 : aWorkCount;
+    pProgressBar->setValue(int(std::min<qint64>(position, pProgressBar->maximum())));
 }
 
 void TQorPost::WorkEnd()

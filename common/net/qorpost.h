@@ -113,6 +113,7 @@ protected:
     QStringList pLogList;
     bool pHasNoProgressBar = false;
     QProgressBar *pProgressBar = nullptr;
+    bool pBarInKiB = false;
     QString pErrstr;
     QString pProxyIni;
 

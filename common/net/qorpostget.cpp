@@ -70,9 +70,11 @@ void TQorPost::runrequest(QNetworkReply *reply)
 {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-        [this](qint64 received, qint64 total) {
-            if (total > 0 && pProgressBar->maximum() <= 1)
+        [this, begun = false](qint64 received, qint64 total) mutable {
+            if (!begun && total > 0) {
+                begun = true;
                 WorkBegin(total);
+            }
             Working(received);
         });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void getFile_data();
     void getFile();
     void getFileOntoNewTarget();
+    void getFileDrivesTheCallersBar();
     void openUrlKeepsHeaders();
     void postFileSendsTheWholeForm();
     void postFileFailures_data();
@@ -169,6 +171,21 @@ void TestQorPost::getFileOntoNewTarget()
     TQorPost post;
     QVERIFY(!post.GetFile(server.url(), path(QStringLiteral("new.exe"))));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("new.exe"))));
+}
+
+void TestQorPost::getFileDrivesTheCallersBar()
+{
+    const QByteArray body(300000, 'b');
+    TScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + body);
+    QProgressBar bar;
+    int seen = 0;
+    connect(&bar, &QProgressBar::valueChanged, &bar, [&seen](int value) { seen = std::max(seen, value); });
+    TQorPost post(&bar);
+    QVERIFY(post.GetFile(server.url(), path(QStringLiteral("big.exe"))));
+    QCOMPARE(bar.maximum(), 300000);
+    QCOMPARE(bar.value(), 300000);
+    QCOMPARE(seen, 300000);
+    QCOMPARE(readfile(path(QStringLiteral("big.exe"))), body);
 }
 
 // Every ":" of a header line becomes "=", also inside the value.
