@@ -34,8 +34,9 @@ int main(int argc, char *argv[])
     if (elevation.outcome == Kelmora::TElevation::Finished)
         return elevation.exitCode;
     if (elevation.outcome == Kelmora::TElevation::NoHelper) {
-        qWarning().noquote() << noelevatormessage(target);
-        QorLib::ShowWarning(noelevatormessage(target), QString());
+        const QString message = noelevatormessage(target);
+        qWarning().noquote() << message;
+        QorLib::ShowWarning(message, QString());
     }
 
     TInstallfm window(words);

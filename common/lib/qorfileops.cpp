@@ -6,7 +6,6 @@
 #include "qortext.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace QorLib {
 
@@ -23,16 +22,6 @@ bool isSameFile(const QString &a, const QString &b)
     if (Platform::fileStatus(a, first) != 0 || Platform::fileStatus(b, second) != 0)
         return false;
     return first.device == second.device && first.inode == second.inode;
-}
-
-// A hidden name beside `target`, so that the finished copy can be renamed over it in one step.
-QString temporaryNameFor(const QString &target)
-{
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    const QString folder = target.left(slash + 1);
-    const QString name = target.mid(slash + 1);
-    const QString tag = QString::number(QRandomGenerator::global()->generate(), 16);
-    return folder + QLatin1Char('.') + name + QLatin1Char('.') + tag + QStringLiteral(".tmp");
 }
 
 // The block copy's steps; the first failure is kept with the text of its step.
@@ -159,7 +148,7 @@ int copyfilereplace(const QString &source, const QString &target, CopyRights rig
     if (const int error = in.open(source, Platform::OpenFor::Read))
         return error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString temporary = temporaryNameFor(target);
+        const QString temporary = Platform::temporaryNameBeside(target);
         int error = copyToNewFile(in, source, temporary, rights);
         if (error == Platform::ErrFileExists)
             continue;

@@ -59,18 +59,23 @@ void waitResponsively(Platform::ChildProcess &child)
     }
 }
 
+// The window keeps painting while the user answers an elevation prompt.
+bool startAndReport(const Platform::StartRequest &request, quint32 &ResultingExitCode)
+{
+    int error = 0;
+    if (Platform::startDetached(request, error, dispatchPendingEvents))
+        return true;
+    ResultingExitCode = quint32(error);
+    return false;
+}
+
 } // namespace
 
 bool StartApp(const QString &App, const QString &Params, const QString &StartDir,
     const QString &operation, int Visibility, quint32 &ResultingExitCode)
 {
-    int error = 0;
-    // The window keeps painting while the user answers an elevation prompt.
-    if (Platform::startDetached(makeRequest(App, Params, StartDir, operation, Visibility), error,
-            dispatchPendingEvents))
-        return true;
-    ResultingExitCode = quint32(error);
-    return false;
+    return startAndReport(
+        makeRequest(App, Params, StartDir, operation, Visibility), ResultingExitCode);
 }
 
 bool StartApp(const QString &App, const QString &Params, const QString &StartDir, int Visibility,
@@ -110,11 +115,7 @@ bool StartProgram(const QString &App, const QString &parms, quint32 &ResultingEx
 {
     Platform::StartRequest request = makeRequest(App, parms, QString(), QString(), kShowNormal);
     request.programOnly = true;
-    int error = 0;
-    if (Platform::startDetached(request, error))
-        return true;
-    ResultingExitCode = quint32(error);
-    return false;
+    return startAndReport(request, ResultingExitCode);
 }
 
 bool SimpleStartAppandWait(const QString &App, const QString &parms)

@@ -25,8 +25,7 @@ namespace {
 
 // Magnitude of an unsigned decimal or hexadecimal digit string; false when a character is not a
 // digit of the base or the value passes `limit`.
-bool readMagnitude(QStringView digits, int base, quint64 &value,
-    quint64 limit = std::numeric_limits<quint32>::max())
+bool readMagnitude(QStringView digits, int base, quint64 &value, quint64 limit)
 {
     if (digits.isEmpty())
         return false;

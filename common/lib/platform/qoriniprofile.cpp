@@ -315,12 +315,12 @@ bool TQorIniFile::WriteString(const QString &section, const QString &key, const 
 {
     // A line break would end the line early and plant the rest as lines of their own.
     if (!isWritableName(section, key) || hasLineBreak(value))
-        return failed(Platform::ErrInvalidParameter);
+        return succeeded(Platform::ErrInvalidParameter);
     IniDocument document;
     if (const int error = document.load(pFileName))
-        return failed(error);
+        return succeeded(error);
     document.setValue(section, key, value);
-    return failed(document.save(pFileName));
+    return succeeded(document.save(pFileName));
 }
 
 bool TQorIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -337,22 +337,22 @@ bool TQorIniFile::DeleteKey(const QString &section, const QString &key)
 {
     IniDocument document;
     if (const int error = document.load(pFileName))
-        return failed(error);
+        return succeeded(error);
     const qsizetype at = document.findKey(section, key);
     if (at < 0)
-        return failed(Platform::ErrSuccess);
+        return succeeded(Platform::ErrSuccess);
     document.removeLine(at);
-    return failed(document.save(pFileName));
+    return succeeded(document.save(pFileName));
 }
 
 bool TQorIniFile::EraseSection(const QString &section)
 {
     IniDocument document;
     if (const int error = document.load(pFileName))
-        return failed(error);
+        return succeeded(error);
     if (!document.removeSection(section))
-        return failed(Platform::ErrSuccess);
-    return failed(document.save(pFileName));
+        return succeeded(Platform::ErrSuccess);
+    return succeeded(document.save(pFileName));
 }
 
 QString TQorIniFile::LastErrorText() const
@@ -360,7 +360,7 @@ QString TQorIniFile::LastErrorText() const
     return Platform::errorDescription(pError);
 }
 
-bool TQorIniFile::failed(int error)
+bool TQorIniFile::succeeded(int error)
 {
     pError = error;
     return error == Platform::ErrSuccess;

@@ -45,7 +45,8 @@ public:
     QString LastErrorText() const;
 
 private:
-    bool failed(int error);
+    // Keeps the code for LastError(); true when it is 0.
+    bool succeeded(int error);
     const QByteArray *snapshot() const { return pIsSnapshot ? &pSnapshot : nullptr; }
 
     QString pFileName;

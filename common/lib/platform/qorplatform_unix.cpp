@@ -57,20 +57,28 @@ bool isFolderRefusal(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Writes every byte; a write the device stops short counts as a full disk.
+int writeFully(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size_t(size));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return lastError();
+        if (done == 0)
+            return ErrDiskFull;
+        data += done;
+        size -= done;
+    }
+    return ErrSuccess;
+}
+
+// From the start of a file just opened, then on the disk.
 int writeAll(int fd, const QByteArray &bytes)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count
-            = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return lastError();
-        if (count == 0)
-            return ErrDiskFull;
-        done += count;
-    }
+    if (const int error = writeFully(fd, bytes.constData(), bytes.size()))
+        return error;
     return ::fdatasync(fd) == 0 || errno == EINVAL ? int(ErrSuccess) : lastError();
 }
 
@@ -97,11 +105,10 @@ int closeChecked(int fd)
 }
 
 int rewriteThroughTemporary(
-    const QByteArray &target, const QByteArray &bytes, const struct stat *current)
+    const QString &path, const QByteArray &bytes, const struct stat *current)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+    const QByteArray target = nativePath(path);
+    const QByteArray temporary = nativePath(temporaryNameBeside(path));
     // Private until it replaces the file: nobody may open it for writing meanwhile. A new file
     // gets the usual rights of the process.
     const int fd = ::open(
@@ -437,18 +444,7 @@ int NativeFile::read(char *data, qint64 maxSize, qint64 &count)
 
 int NativeFile::write(const char *data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t done = ::write(pHandle, data, size_t(size));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return lastError();
-        if (done == 0)
-            return ErrDiskFull;
-        data += done;
-        size -= done;
-    }
-    return ErrSuccess;
+    return writeFully(pHandle, data, size);
 }
 
 int NativeFile::copyFrom(NativeFile &source)
@@ -553,6 +549,14 @@ bool copyPermissions(const QString &source, const QString &target)
     return ::chmod(nativePath(target).constData(), st.st_mode & 0777) == 0;
 }
 
+QString temporaryNameBeside(const QString &target)
+{
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString tag = QString::number(QRandomGenerator::global()->generate64(), 16);
+    return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) + QLatin1Char('.')
+        + tag + QStringLiteral(".tmp");
+}
+
 int readWholeFile(const QString &path, QByteArray &bytes)
 {
     bytes.clear();
@@ -585,11 +589,11 @@ int rewriteFile(const QString &path, const QByteArray &bytes)
     if (::stat(target.constData(), &current) != 0) {
         if (errno != ENOENT)
             return lastError();
-        return rewriteThroughTemporary(target, bytes, nullptr);
+        return rewriteThroughTemporary(path, bytes, nullptr);
     }
     if (!S_ISREG(current.st_mode))
         return ErrAccessDenied;
-    const int error = rewriteThroughTemporary(target, bytes, &current);
+    const int error = rewriteThroughTemporary(path, bytes, &current);
     if (error != kRewriteInPlace)
         return error;
     return rewriteInPlace(target, bytes, current.st_size);

@@ -70,6 +70,9 @@ bool copyPermissions(const QString &source, const QString &target);
 // owner may change it.
 bool setProgramPermissions(const QString &path);
 
+// A hidden name beside `target` (".name.<random>.tmp" in its folder), so that a finished copy can
+// be renamed over it in one step.
+QString temporaryNameBeside(const QString &target);
 // Reads a whole file (not a folder). 0 or an error code.
 int readWholeFile(const QString &path, QByteArray &bytes);
 // Replaces the contents of a file (or creates it) and keeps its owner, group and access rights.
