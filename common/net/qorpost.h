@@ -57,9 +57,9 @@ public:
     // A plain text field of the form; fields and files stay in the form for the object's life.
     void AddExtraField(const QString &aName, const QString &aValue);
 
-    // Downloads aSourceURL into aFileName. True only for status 200 with the whole body (the
-    // announced length, or a chunked reply that ended properly). Otherwise false: the partial file
-    // goes and the previous file, kept beside it meanwhile, is put back.
+    // Downloads aSourceURL into aFileName. True only for status 200 with the whole announced
+    // length. Otherwise false: the partial file goes and the previous file, kept beside it
+    // meanwhile, is put back.
     bool GetFile(const QString &aSourceURL, const QString &aFileName);
     // Posts the form plus the file to the site as multipart form data; true only for status 200.
     bool PostFile(const QString &aFilename);

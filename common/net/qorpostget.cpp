@@ -41,15 +41,14 @@ QString backupnamefor(const QString &target)
     return folder + QorLib::nowyymmdd() + QorLib::NowHhMmSs(false) + QStringLiteral(".$$$");
 }
 
-// The whole body arrived: the announced length, or a chunked reply that ended without an error.
+// The whole body arrived: exactly the announced length. A reply without one cannot be checked:
+// Qt reports a chunked body cut off by a closed connection as finished without an error about
+// half the time, so a chunked reply cannot prove it ended properly.
 bool bodycomplete(const QNetworkReply *reply, qint64 received)
 {
-    if (reply->error() != QNetworkReply::NoError)
-        return false;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid())
-        return length.toLongLong() == received;
-    return reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    return reply->error() == QNetworkReply::NoError && length.isValid()
+        && length.toLongLong() == received;
 }
 
 } // namespace
