@@ -8,7 +8,7 @@ KELMORA_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
     xvfb xauth x11-utils imagemagick xdotool
-    minisign
+    minisign nginx-light tinyproxy openssl curl
 )
 
 # libFuzzer comes with clang's run-time libraries.
