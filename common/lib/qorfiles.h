@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+class QProgressBar;
 
 namespace QorLib {
 
@@ -78,9 +81,18 @@ bool closetextfile(TextFile &f);
 bool closelogfile(TextFile &f);
 bool writetologfile(const QString &filename, const QStringList &loglist);
 
-// Line lists
+// Line lists. A file name beginning with "http" is a web address, fetched into the downloads folder
+// first (loadlinesfromweb).
 void LoadLinesFromFile(QStringList &t, const QString &FileName);
 void LoadLinesIntoStrings(QStringList *t, const QString &FileName);
+void loadlinesfromweb(QStringList &t, const QString &urladdress);
+void loadlinesfromweb(QStringList &t, const QString &urladdress, QProgressBar *Progressbar1);
+// How a web address reaches a file: false with the reason when it did not. The library does not
+// speak HTTP itself; a program that links the network client registers its downloader at start
+// (QorNet::enablewebloading). Without one, web addresses are refused.
+using WebFileFetcher = std::function<bool(
+    const QString &aURL, const QString &aFileName, QProgressBar *aBar, QString &aError)>;
+void setwebfilefetcher(WebFileFetcher aFetcher);
 void SaveLinesToFile(const QStringList &t, const QString &FileName);
 bool AppendLinesToFile(const QStringList &t, const QString &FileName);
 

@@ -6,6 +6,7 @@
 #include "qormessagehook.h"
 #include "qortext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -24,13 +25,6 @@ constexpr qsizetype kSafeReplaceLines = 10000;
 bool isWebAddress(const QString &name)
 {
     return partmatchstr(name, QStringLiteral("http"));
-}
-
-void refuseWebAddress(const QString &name)
-{
-    QorCopyfileerrormess
-        = QStringLiteral("Loading from a web address is not supported yet: ") + name;
-    QorLibiostatus = kLoadError;
 }
 
 bool isExistingFile(const QString &name)
@@ -169,14 +163,69 @@ void replaceSafely(const QString &written, const QString &target)
     deletefile(backup);
 }
 
+WebFileFetcher &webfetcher()
+{
+    static WebFileFetcher fetcher;
+    return fetcher;
+}
+
+void failload(const QString &message)
+{
+    QorCopyfileerrormess = message;
+    QorLibiostatus = kLoadError;
+}
+
+// Downloads a web address into a fresh file of the downloads folder; its name, or empty after a
+// failure (status and message set). A failed download leaves no file behind.
+QString fetchfromweb(const QString &urladdress, QProgressBar *bar)
+{
+    if (!webfetcher()) {
+        failload(QStringLiteral("Cannot load from a web address in this program: ") + urladdress);
+        return QString();
+    }
+    const QString folder = MyDocumentsPath() + QStringLiteral("downloads");
+    const QString target = addtrailing(folder) + QStringLiteral("__TMP") + nowyymmdd()
+        + NowHhMmSs(false) + QStringLiteral(".txt");
+    QDir().mkpath(folder);
+    if (exists(target))
+        deletefile(target);
+    QString error;
+    if (!webfetcher()(urladdress, target, bar, error)) {
+        deletefile(target);
+        failload(QStringLiteral("Cannot download ") + urladdress + QStringLiteral(": ") + error);
+        return QString();
+    }
+    return target;
+}
+
 } // namespace
+
+void setwebfilefetcher(WebFileFetcher aFetcher)
+{
+    webfetcher() = std::move(aFetcher);
+}
+
+void loadlinesfromweb(QStringList &t, const QString &urladdress)
+{
+    loadlinesfromweb(t, urladdress, nullptr);
+}
+
+void loadlinesfromweb(QStringList &t, const QString &urladdress, QProgressBar *Progressbar1)
+{
+    t.clear();
+    const QString downloaded = fetchfromweb(urladdress, Progressbar1);
+    if (downloaded.isEmpty())
+        return;
+    LoadLinesFromFile(t, downloaded);
+    deletefile(downloaded);
+}
 
 void LoadLinesFromFile(QStringList &t, const QString &FileName)
 {
     QorLibiostatus = 0;
     t.clear();
     if (isWebAddress(FileName)) {
-        refuseWebAddress(FileName);
+        loadlinesfromweb(t, FileName);
         return;
     }
     if (!isExistingFile(FileName))
@@ -197,7 +246,11 @@ void LoadLinesIntoStrings(QStringList *t, const QString &FileName)
         return;
     t->clear();
     if (isWebAddress(FileName)) {
-        refuseWebAddress(FileName);
+        const QString downloaded = fetchfromweb(FileName, nullptr);
+        if (!downloaded.isEmpty()) {
+            LoadLinesIntoStrings(t, downloaded);
+            deletefile(downloaded);
+        }
         return;
     }
     if (!isExistingFile(FileName))

@@ -1,6 +1,7 @@
 // TQorPost's downloads against an in-process server that answers as scripted (short bodies,
 // dropped connections, chunked replies, silence), its hashes, proxy settings file and log.
 #include "qorpost.h"
+#include "scriptedserver.h"
 #include "qorscramble.h"
 
 #include <QApplication>
@@ -13,74 +14,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// Answers every request with the same bytes; an empty answer is silence, "close" a dropped
-// connection.
-class TScriptedServer : public QTcpServer
-{
-public:
-    explicit TScriptedServer(const QByteArray &answer) : pAnswer(answer)
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection())
-                serve(socket);
-        });
-    }
-    QString url(const QString &path = QStringLiteral("/Kelmora.exe")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-    // Every request received so far, head and body.
-    QList<QByteArray> requests;
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-            *request += socket->readAll();
-            if (!complete(*request) || pAnswer.isEmpty())
-                return;
-            requests.append(*request);
-            if (pAnswer == "close") {
-                socket->abort();
-                return;
-            }
-            socket->write(pAnswer);
-            socket->disconnectFromHost();
-        });
-    }
-
-    static bool complete(const QByteArray &request)
-    {
-        const qsizetype end = request.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray head = request.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qint64 length = at < 0 ? 0 : head.mid(at + 15).split('\r').first().trimmed().toLongLong();
-        return request.size() - end - 4 >= length;
-    }
-
-    QByteArray pAnswer;
-};
-
-QByteArray readfile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writefile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class TestQorPost : public QObject
 {
