@@ -156,9 +156,7 @@ QString httpprefix(const QString &aFolder, bool aPlainOnly)
     if (aPlainOnly)
         return plain;
     const QString folder = aFolder.isEmpty() ? findexepath() : addtrailing(aFolder);
-    const bool haveTls = QFileInfo(folder + QLatin1String("libeay32.dll")).isFile()
-        && QFileInfo(folder + QLatin1String("ssleay32.dll")).isFile();
-    return haveTls ? QStringLiteral("https://") : plain;
+    return Platform::tlsAvailable(folder) ? QStringLiteral("https://") : plain;
 }
 
 } // namespace QorLib

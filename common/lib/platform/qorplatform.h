@@ -98,6 +98,10 @@ QStringList commandLineWords();
 // Full path of the running executable.
 QString executablePath();
 
+// True when this system can make secure (HTTPS) connections for a program in `programFolder`.
+// On Windows the program's own OpenSSL libraries must lie there; elsewhere Qt's TLS backend counts.
+bool tlsAvailable(const QString &programFolder);
+
 // Starting programs. `arguments` are already split words; `verb` is "" (default action), "open"
 // or "runas" (ask for administrator rights first), in any letter case. Errors are codes as above.
 struct StartRequest {

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -602,6 +603,13 @@ int rewriteFile(const QString &path, const QByteArray &bytes)
 QString machineSettingsFolder()
 {
     return QString::fromLatin1(kMachineSettings);
+}
+
+// Qt loads the system's OpenSSL itself; nothing needs to lie beside the program.
+bool tlsAvailable(const QString &programFolder)
+{
+    Q_UNUSED(programFolder);
+    return QSslSocket::supportsSsl();
 }
 
 } // namespace QorLib::Platform

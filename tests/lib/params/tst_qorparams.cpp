@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -307,16 +308,14 @@ void TestQorParams::httpPrefix_data()
     QTest::addColumn<bool>("plainOnly");
     QTest::addColumn<QString>("prefix");
 
+    // Here Qt's TLS backend decides; the Windows library files are neither needed nor enough.
     const QStringList both = list({ "libeay32.dll", "ssleay32.dll" });
-    QTest::newRow("both libraries") << both << "tmp" << false << "https://";
-    QTest::newRow("both libraries, folder with delimiter") << both << "tmp/" << false << "https://";
+    QTest::newRow("no library files") << QStringList() << "tmp" << false << "https://";
+    QTest::newRow("folder with delimiter") << QStringList() << "tmp/" << false << "https://";
+    QTest::newRow("the Windows library files change nothing") << both << "tmp" << false << "https://";
+    QTest::newRow("empty folder: the program's own") << QStringList() << "" << false << "https://";
     QTest::newRow("plain only") << both << "tmp" << true << "http://";
-    QTest::newRow("only libeay32") << list({ "libeay32.dll" }) << "tmp" << false << "http://";
-    QTest::newRow("only ssleay32") << list({ "ssleay32.dll" }) << "tmp" << false << "http://";
-    QTest::newRow("folders with the names do not count")
-        << list({ "libeay32.dll/", "ssleay32.dll/" }) << "tmp" << false << "http://";
-    QTest::newRow("empty folder: none beside the program")
-        << QStringList() << "" << false << "http://";
+    QTest::newRow("plain only, no library files") << QStringList() << "tmp" << true << "http://";
 }
 
 void TestQorParams::httpPrefix()
@@ -326,13 +325,11 @@ void TestQorParams::httpPrefix()
     QFETCH(bool, plainOnly);
     QFETCH(QString, prefix);
 
+    if (!plainOnly && !QSslSocket::supportsSsl())
+        QSKIP("Qt's TLS backend (OpenSSL 3) cannot be loaded on this machine");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (const QString &name : files) {
-        if (name.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
-            continue;
-        }
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
