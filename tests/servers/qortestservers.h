@@ -86,7 +86,8 @@ public:
     quint16 httpsPort() const { return pHttpsPort; }
     quint16 httpPort() const { return pHttpPort; }
     // aPath starts with "/". The host is the one the certificate names for localhost certificates.
-    QString httpsUrl(const QString &aPath, const QString &aHost = QStringLiteral("127.0.0.1")) const;
+    QString httpsUrl(
+        const QString &aPath, const QString &aHost = QStringLiteral("127.0.0.1")) const;
     QString httpUrl(const QString &aPath) const;
 
     QString errorLog() const;
