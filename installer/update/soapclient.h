@@ -4,6 +4,7 @@
 // window keeps painting. Every failed call throws ESOAPError or one of its kinds.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,10 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+struct TMimePart;
+struct TSoapReply;
 
 // The HTTP transport settings that carry a proxy into a remote-interface object.
 struct TExtraSoapConfig {
@@ -109,19 +114,26 @@ public:
     int Timeout = 60000; // ms: the longest pause in the transfer of one call
 
     // One call; the text of the reply's return element. Throws ESOAPError and its kinds.
-    QString Invoke(const TSoapInterfaceInfo &intf, const TSoapOperation &op,
-        const QStringList &args);
+    QString Invoke(
+        const TSoapInterfaceInfo &intf, const TSoapOperation &op, const QStringList &args);
     // One call of an operation whose result is an attachment.
-    TSOAPAttachment InvokeAttachment(const TSoapInterfaceInfo &intf, const TSoapOperation &op,
-        const QStringList &args);
+    TSOAPAttachment InvokeAttachment(
+        const TSoapInterfaceInfo &intf, const TSoapOperation &op, const QStringList &args);
 
     // The address the next call posts to: URL, or the one the WSDL names (fetched once per
     // location, service and port).
     QString Endpoint();
 
 private:
-    QByteArray post(const TSoapInterfaceInfo &intf, const TSoapOperation &op,
-        const QStringList &args, QByteArray &contentType);
+    QNetworkRequest request(const QString &url) const;
+    QNetworkAccessManager &manager();
+    // Owns the started reply and returns it finished.
+    std::unique_ptr<QNetworkReply> run(QNetworkReply *started);
+    // The call's reply, its fault thrown; a multipart reply's parts land in parts.
+    TSoapReply call(const TSoapInterfaceInfo &intf, const TSoapOperation &op,
+        const QStringList &args, QList<TMimePart> &parts);
+    // The endpoint a WSDL names for Service and Port.
+    QString endpointfromwsdl();
 
     std::unique_ptr<QNetworkAccessManager> pHTTP;
     QString pResolvedFrom; // WSDLLocation + service + port that pResolved was read for
