@@ -13,6 +13,9 @@ namespace {
 constexpr int kIdleMs = 30000;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kStreamWindow = 256 * 1024;
+// After a refused request the client may still be sending; closing on unread data would reset
+// the connection and could destroy our answer before the client reads it.
+constexpr int kLingerMs = 500;
 
 bool isToken(const QByteArray &word)
 {
@@ -218,7 +221,7 @@ bool THttpConnection::takeBodyLength()
 // After a request that could not be read, where the next one starts is unknown: answer and close.
 void THttpConnection::reject(int status, const QString &reason)
 {
-    pClosing = true;
+    pClosing = pRejected = true;
     if (pRequest.version.isEmpty())
         pLog->unreadable(pRequest.peer, pRequest.method, status, reason);
     else
@@ -284,7 +287,10 @@ void THttpConnection::finishResponse()
     if (pKeepAlive)
         return;
     pClosing = true;
-    pSocket->disconnectFromHost();
+    if (pRejected)
+        QTimer::singleShot(kLingerMs, pSocket, &QTcpSocket::disconnectFromHost);
+    else
+        pSocket->disconnectFromHost();
 }
 
 bool THttpConnection::wantsKeepAlive() const

@@ -54,6 +54,7 @@ private:
     qint64 pBodyLength = 0;
     bool pResponding = false;
     bool pClosing = false;
+    bool pRejected = false;
     bool pKeepAlive = false;
     std::shared_ptr<QIODevice> pStream;
     qint64 pStreamLeft = 0;

@@ -46,7 +46,7 @@ TOperationResult TUpdateOperations::getFileData(const QString &value) const
     const qsizetype at = request.indexOf(folderKey);
     if (!request.startsWith(QLatin1String("KRV=")) || at < 0)
         return TOperationResult::fault(
-            QStringLiteral("the request is not KRV=<ddmmyy>&Folder=<web folder><name>"));
+            QStringLiteral("the request lacks its request code or Folder="));
     if (!isTodaysCode(request.mid(4, at - 4)))
         return TOperationResult::fault(QStringLiteral("bad request code"));
     const QString path = request.mid(at + folderKey.size());
