@@ -84,6 +84,7 @@ struct TReply {
     QString faultcode;
     QString faultstring;
     QString detailType; // {namespace}name of the detail's xsi:type, its prefix resolved
+    QString xmlError;
 };
 
 QString resolvedType(const QXmlStreamReader &xml)
@@ -105,12 +106,12 @@ void parseSoap(TReply *reply)
 {
     QXmlStreamReader xml(reply->body);
     bool inDetail = false;
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (!xml.isStartElement()) {
-            if (xml.isEndElement() && xml.name() == QLatin1String("detail"))
-                inDetail = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("detail"))
+            inDetail = false;
+        if (token != QXmlStreamReader::StartElement)
             continue;
-        }
         if (inDetail)
             reply->detailType
                 = QStringLiteral("{%1}%2 as %3")
@@ -123,6 +124,7 @@ void parseSoap(TReply *reply)
             reply->faultstring = xml.readElementText();
         inDetail = inDetail || xml.name() == QLatin1String("detail");
     }
+    reply->xmlError = xml.errorString();
 }
 
 QByteArray readFile(const QString &path)
@@ -347,6 +349,7 @@ void TestUpdateService::fileData()
         = post(path, action(ns, "doGetFileData"), fileDataEnvelope(folderAndName, ns));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.contentType.toLower(), XmlUtf8);
+    QVERIFY2(reply.xmlError.isEmpty(), qPrintable(reply.xmlError));
     // The reply goes percent-encoded, for the client's decoding.
     QVERIFY2(!reply.returned.contains(QLatin1Char('|')), qPrintable(reply.returned));
     QCOMPARE(QorLib::urldecode(reply.returned), expected);
@@ -467,6 +470,7 @@ void TestUpdateService::strictness()
     QFETCH(QString, faultcode);
     QFETCH(QString, fault);
     const TReply reply = post(DebugPath, soapAction, body, contentType);
+    QVERIFY2(reply.xmlError.isEmpty(), qPrintable(reply.xmlError));
     if (fault.isEmpty()) {
         QCOMPARE(reply.status, 200);
         QVERIFY(reply.returned.startsWith(QStringLiteral("Kelmora%2Eexe%3D")));
@@ -591,6 +595,7 @@ void TestUpdateService::requestedFault()
     QFETCH(QString, detail);
     const TReply reply = post(path, action(ns, "doGetFileData"),
         fileDataEnvelope(QStringLiteral("/html/downloads/Broken.exe"), ns));
+    QVERIFY2(reply.xmlError.isEmpty(), qPrintable(reply.xmlError));
     QCOMPARE(reply.status, 500);
     QCOMPARE(reply.faultcode, QStringLiteral("SOAP-ENV:Server"));
     QVERIFY2(
@@ -692,6 +697,9 @@ void TestUpdateService::rawRequests_data()
         << QByteArray("HTTP/1.1 405 ");
     QTest::newRow("unknown page") << QByteArray("GET /index.html HTTP/1.0\r\n\r\n")
                                   << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("whole URL, as from a proxy") << QByteArray(
+        "GET http://127.0.0.1/cgi-bin/gf.php?sub=/html/downloads/&filename=Kelmora.exe "
+        "HTTP/1.0\r\n\r\n") << QByteArray("HTTP/1.1 200 ");
 }
 
 void TestUpdateService::rawRequests()

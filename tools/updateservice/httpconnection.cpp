@@ -37,6 +37,19 @@ bool isDigits(const QByteArray &text)
     return true;
 }
 
+// A proxy may send the whole URL as the target; what counts here is its path and query.
+QByteArray originForm(const QByteArray &target)
+{
+    const QByteArray lower = target.toLower();
+    if (!lower.startsWith("http://") && !lower.startsWith("https://"))
+        return target;
+    qsizetype end = target.indexOf("//") + 2;
+    while (end < target.size() && target.at(end) != '/' && target.at(end) != '?')
+        ++end;
+    const QByteArray rest = target.mid(end);
+    return rest.startsWith('/') ? rest : '/' + rest;
+}
+
 QString urlOf(const QTcpSocket &socket)
 {
     QUrl url;
@@ -161,7 +174,9 @@ bool THttpConnection::parseHead(const QByteArray &head)
 
 bool THttpConnection::parseRequestLine(const QByteArray &line)
 {
-    const QList<QByteArray> parts = line.split(' ');
+    QList<QByteArray> parts = line.split(' ');
+    if (parts.size() == 3)
+        parts[1] = originForm(parts.at(1));
     if (parts.size() != 3 || !isToken(parts.at(0)) || !parts.at(1).startsWith('/')) {
         pRequest.method = line;
         reject(400, QStringLiteral("malformed request line"));
