@@ -20,6 +20,16 @@ QString shown(const QString &url)
     return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
 }
 
+// The endpoint as messages name it, with the proxy the call went through: a refusal may be the
+// proxy's.
+QString where(const QString &url, const std::optional<TExtraSoapConfig> &node)
+{
+    if (!node || node->Proxy.trimmed().isEmpty())
+        return shown(url);
+    return shown(url) + QStringLiteral(" (through the proxy ") + node->Proxy.trimmed()
+        + QLatin1Char(')');
+}
+
 QNetworkProxy proxyof(const std::optional<TExtraSoapConfig> &node)
 {
     if (!node || node->Proxy.trimmed().isEmpty())
@@ -39,16 +49,16 @@ int statusof(const QNetworkReply *reply)
 }
 
 // A reply that never got a status: no connection, TLS refused, or silence past the time-out.
-[[noreturn]] void throwunreached(const QNetworkReply *reply, const QString &url, int timeout)
+[[noreturn]] void throwunreached(const QNetworkReply *reply, const QString &at, int timeout)
 {
     const auto error = reply->error();
     // Nothing else aborts our requests: a cancel is the transfer time-out.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        throw ESOAPError(QStringLiteral("The service at ") + shown(url)
+        throw ESOAPError(QStringLiteral("The service at ") + at
             + QStringLiteral(" did not answer within ") + QString::number(timeout)
             + QStringLiteral(" ms"));
-    throw ESOAPError(QStringLiteral("Cannot reach the service at ") + shown(url)
-        + QStringLiteral(": ") + reply->errorString());
+    throw ESOAPError(QStringLiteral("Cannot reach the service at ") + at + QStringLiteral(": ")
+        + reply->errorString());
 }
 
 QString statusline(const QNetworkReply *reply)
@@ -59,31 +69,31 @@ QString statusline(const QNetworkReply *reply)
 
 // The reply's envelope: the body itself, or the root part of a multipart/related body.
 QByteArray envelopeof(const QByteArray &contentType, const QByteArray &body,
-    QList<TMimePart> &parts, const QString &url)
+    QList<TMimePart> &parts, const QString &at)
 {
     if (!MimeType(contentType).startsWith("multipart/"))
         return body;
     int root = 0;
     QString error;
     if (!MultipartRelated(contentType, body, parts, root, error))
-        throw ESOAPError(QStringLiteral("The multipart reply of ") + shown(url)
+        throw ESOAPError(QStringLiteral("The multipart reply of ") + at
             + QStringLiteral(" cannot be read: ") + error);
     return parts.at(root).Content;
 }
 
 TSOAPAttachment attachmentof(
-    const TSoapReply &reply, const QList<TMimePart> &parts, const QString &url)
+    const TSoapReply &reply, const QList<TMimePart> &parts, const QString &at)
 {
     if (reply.ReturnHref.isEmpty() && reply.ReturnText.isEmpty())
         return TSOAPAttachment();
     if (!reply.ReturnHref.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
-        throw ESOAPError(QStringLiteral("The reply of ") + shown(url)
-            + QStringLiteral(" carries no attachment"));
+        throw ESOAPError(
+            QStringLiteral("The reply of ") + at + QStringLiteral(" carries no attachment"));
     const QString id = QUrl::fromPercentEncoding(reply.ReturnHref.mid(4).toUtf8());
     for (const TMimePart &part : parts)
         if (part.ContentId == id)
             return TSOAPAttachment { part.Content, QString::fromUtf8(part.ContentType), id };
-    throw ESOAPError(QStringLiteral("The reply of ") + shown(url)
+    throw ESOAPError(QStringLiteral("The reply of ") + at
         + QStringLiteral(" lacks its attachment <") + id + QLatin1Char('>'));
 }
 
@@ -127,6 +137,7 @@ TSoapReply THTTPRIO::call(const TSoapInterfaceInfo &intf, const TSoapOperation &
 {
     const QByteArray body = SoapRequestBody(intf, op, args);
     const QString url = Endpoint();
+    const QString at = where(url, HTTPWebNode);
     QNetworkRequest post = request(url);
     post.setHeader(QNetworkRequest::ContentTypeHeader,
         UTF8InHeader ? QByteArrayLiteral("text/xml; charset=utf-8")
@@ -134,25 +145,25 @@ TSoapReply THTTPRIO::call(const TSoapInterfaceInfo &intf, const TSoapOperation &
     post.setRawHeader("SOAPAction", '"' + intf.ActionFor(op.Name).toUtf8() + '"');
     const auto reply = run(manager().post(post, body));
     if (statusof(reply.get()) == 0)
-        throwunreached(reply.get(), url, Timeout);
+        throwunreached(reply.get(), at, Timeout);
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const QByteArray replyBody = reply->readAll();
-    const TSoapReply parsed = ParseSoapReply(envelopeof(contentType, replyBody, parts, url));
+    const TSoapReply parsed = ParseSoapReply(envelopeof(contentType, replyBody, parts, at));
     // A fault is the service's own word, whatever the status.
     if (parsed.Valid && parsed.IsFault)
         ThrowSoapFault(parsed);
     const int status = statusof(reply.get());
     if (status < 200 || status > 299)
-        throw ESOAPError(QStringLiteral("The service at ") + shown(url)
-            + QStringLiteral(" answered ") + statusline(reply.get()));
+        throw ESOAPError(QStringLiteral("The service at ") + at + QStringLiteral(" answered ")
+            + statusline(reply.get()));
     if (reply->error() != QNetworkReply::NoError)
-        throw ESOAPError(QStringLiteral("The reply of ") + shown(url)
-            + QStringLiteral(" was cut off: ") + reply->errorString());
+        throw ESOAPError(QStringLiteral("The reply of ") + at + QStringLiteral(" was cut off: ")
+            + reply->errorString());
     if (!parsed.Valid)
-        throw ESOAPError(QStringLiteral("The reply of ") + shown(url)
+        throw ESOAPError(QStringLiteral("The reply of ") + at
             + QStringLiteral(" is not a SOAP message: ") + parsed.Error);
     if (!parsed.HasReturn)
-        throw ESOAPError(QStringLiteral("The reply of ") + shown(url)
+        throw ESOAPError(QStringLiteral("The reply of ") + at
             + QStringLiteral(" holds no result of ") + op.Name);
     return parsed;
 }
@@ -163,7 +174,7 @@ QString THTTPRIO::Invoke(
     QList<TMimePart> parts;
     const TSoapReply reply = call(intf, op, args, parts);
     if (!reply.ReturnHref.isEmpty())
-        throw ESOAPError(QStringLiteral("The reply of ") + shown(Endpoint())
+        throw ESOAPError(QStringLiteral("The reply of ") + where(Endpoint(), HTTPWebNode)
             + QStringLiteral(" refers to ") + reply.ReturnHref
             + QStringLiteral(" where a text was expected"));
     return reply.ReturnText;
@@ -174,5 +185,5 @@ TSOAPAttachment THTTPRIO::InvokeAttachment(
 {
     QList<TMimePart> parts;
     const TSoapReply reply = call(intf, op, args, parts);
-    return attachmentof(reply, parts, Endpoint());
+    return attachmentof(reply, parts, where(Endpoint(), HTTPWebNode));
 }
