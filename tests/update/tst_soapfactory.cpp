@@ -3,6 +3,7 @@
 #include "iprocessor.h"
 #include "isimple_processor.h"
 #include "qorfiles.h"
+#include "qornettls.h"
 #include "qorscramble.h"
 #include "qortestservers.h"
 #include "tst_soapserver.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void wsdl();
     void throughRealProxy_data();
     void throughRealProxy();
+    void overTls();
     void standInService_data();
     void standInService();
 
@@ -313,6 +315,38 @@ void TestSoapFactory::throughRealProxy()
             qPrintable(e.Message()));
         QVERIFY(service.requests.isEmpty());
     }
+}
+
+// HTTPS through nginx: refused while its CA is unknown, taken once the CA is trusted.
+void TestSoapFactory::overTls()
+{
+    if (const QString why = QorTest::missingServerTools(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TSoapScriptedServer service(
+        { TSoapScriptedServer::xml(soapreturn("doGetFileData", "secure")) });
+    QorTest::TTestCA ca;
+    QString error;
+    QVERIFY2(ca.make(pHome.filePath(u"ca"_s), error), qPrintable(error));
+    QorTest::TNginxOptions options;
+    options.documentRoot = pHome.filePath(u"www"_s);
+    QDir().mkpath(options.documentRoot);
+    options.proxyPassPrefix = u"/soap/"_s;
+    options.proxyPassPort = service.serverPort();
+    QorTest::TNginxServer nginx(pHome.filePath(u"nginx"_s));
+    QVERIFY2(nginx.start(ca, options, error), qPrintable(error));
+    const QString url = nginx.httpsUrl(u"/soap/IProcessor"_s, QorTest::TTestCA::localhost());
+
+    try {
+        GetIProcessor(false, url)->doGetFileData(u"v"_s);
+        QFAIL("an unknown certificate authority was accepted");
+    } catch (const ESOAPError &e) {
+        QVERIFY2(e.Message().startsWith(u"Cannot reach the service at "_s + url),
+            qPrintable(e.Message()));
+    }
+    QVERIFY(service.requests.isEmpty());
+    QVERIFY2(QorNet::trustextracafile(ca.caFile(), error), qPrintable(error));
+    QCOMPARE(GetIProcessor(false, url)->doGetFileData(u"v"_s), u"secure"_s);
+    QCOMPARE(TCapturedRequest(service.requests.value(0)).target, QByteArray("/soap/IProcessor"));
 }
 
 void TestSoapFactory::standInService_data()
