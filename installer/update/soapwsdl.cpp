@@ -76,7 +76,9 @@ QString THTTPRIO::endpointfromwsdl()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200)
         throw ESOAPError(QStringLiteral("Cannot read the service description at ") + where
-            + QStringLiteral(": ") + reply->errorString());
+            + QStringLiteral(": ")
+            + (status != 0 ? QStringLiteral("HTTP ") + QString::number(status)
+                           : reply->errorString()));
     QString error;
     const QString location = addressin(reply->readAll(), Service, Port, error);
     if (!error.isEmpty())

@@ -251,6 +251,7 @@ void TestSoapFactory::wsdl_data()
                                      "IProcessorservice", "IProcessorPort", "file:///etc/passwd")
                               << u"which is not http or https"_s;
     QTest::newRow("not XML") << false << QByteArray("<definitions") << u"cannot be read"_s;
+    QTest::newRow("description missing") << false << QByteArray() << u"HTTP 404"_s;
 }
 
 void TestSoapFactory::wsdl()
@@ -262,7 +263,9 @@ void TestSoapFactory::wsdl()
     TSoapScriptedServer endpoint(
         { TSoapScriptedServer::xml(soapreturn("doGetFileData", "found")) });
     description.replace("%1", QByteArray::number(endpoint.serverPort()));
-    TSoapScriptedServer site({ TSoapScriptedServer::http(200, "text/xml", description) });
+    TSoapScriptedServer site(
+        { description.isEmpty() ? TSoapScriptedServer::http(404, "text/plain", "none")
+                                : TSoapScriptedServer::http(200, "text/xml", description) });
     const QString location = site.url(u"/wsdl/Interface"_s);
     try {
         const QString result = simple ? GetISimple_Processor(true, location)->doGetFileData(u"v"_s)
