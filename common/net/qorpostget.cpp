@@ -18,6 +18,10 @@ namespace {
 // Plain HTTP, ending in "/", as NetCheck's fall-back must be.
 const QString MakerSite = QStringLiteral("http://www.kelmora.example/");
 
+// Qt receives on a thread of its own: without a limit a fast server fills memory faster than the
+// file takes the data, and the whole body ends up held in memory.
+constexpr qint64 ReadBufferSize = 256 * 1024;
+
 bool issecure(const QString &url)
 {
     return url.left(5).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -127,6 +131,7 @@ void TQorPost::getinto(const QString &aSourceURL, const QString &aFileName, bool
         pAddLog(QStringLiteral("Versions=TLS 1.2 or later"));
     const QNetworkRequest request = makerequest(aSourceURL);
     std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
+    reply->setReadBufferSize(ReadBufferSize);
     bool written = true;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         const QByteArray chunk = reply->readAll();
