@@ -6,6 +6,7 @@
 #include "installerparams.h"
 #include "installlists.h"
 #include "linklabel.h"
+#include "newsoftware.h"
 #include "qorfiles.h"
 #include "qorlistview.h"
 #include "qormessages.h"
@@ -81,6 +82,7 @@ void TInstallfm::connectcontrols()
     connect(ui->SelectAllLnk, &TLinkLabel::clicked, this, &TInstallfm::SelectAllLnkClick);
     connect(ui->InvertLnk, &TLinkLabel::clicked, this, &TInstallfm::InvertLnkClick);
     connect(ui->DeleteLnk, &TLinkLabel::clicked, this, &TInstallfm::DeleteLnkClick);
+    connect(ui->WebUpdateLnk, &TLinkLabel::clicked, this, &TInstallfm::WebUpdateLnkClick);
     connect(ui->Addbtn, &QPushButton::clicked, this, &TInstallfm::AddbtnClick);
     connect(ui->Installbtn, &QPushButton::clicked, this, &TInstallfm::InstallbtnClick);
     connect(ui->Closebtn, &QPushButton::clicked, this, &TInstallfm::ClosebtnClick);
@@ -125,6 +127,11 @@ void TInstallfm::resizeEvent(QResizeEvent *event)
 
 void TInstallfm::closeEvent(QCloseEvent *event)
 {
+    // A web update in progress still uses what closing frees.
+    if (pBusy) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QWidget::closeEvent(event);
 }
@@ -144,6 +151,7 @@ void TInstallfm::FormShow()
     ui->Serverfolderlab->setText(serverfolderfrom(pParams));
     ui->Localfolderlab->setText(localfolderfrom(pParams, QorLib::findexepath()));
     ui->Installinglab->clear();
+    newobj = std::make_unique<tnewsoftware>();
     Autoname.clear();
     Autoexename.clear();
 
@@ -327,6 +335,7 @@ void TInstallfm::FormResize()
 void TInstallfm::FormClose()
 {
     Timer1->stop();
+    newobj.reset();
     // Without the resizer the saved placement was never applied; saving would overwrite it.
     if (FormResizer)
         SaveFormSettings(this);

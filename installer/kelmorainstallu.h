@@ -15,6 +15,10 @@ class QTimer;
 class QTreeWidget;
 class TFormResizer;
 
+namespace Kelmora {
+class tnewsoftware;
+}
+
 namespace Ui {
 class TInstallfm;
 }
@@ -49,6 +53,7 @@ public Q_SLOTS:
     void AddbtnClick();
     void DeleteLnkClick();
     void InstallbtnClick();
+    void WebUpdateLnkClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +74,8 @@ private:
     QString serverfolder() const;
     QString localfolder() const;
     bool unattended() const { return !Autoname.isEmpty(); }
+    void setbusy(bool busy);
+    QStringList installlistnames() const;
 
     std::unique_ptr<Ui::TInstallfm> ui;
     QStringList pParams;
@@ -80,4 +87,7 @@ private:
     TFormResizer *FormResizer = nullptr;
     int pExitCode = 0;
     bool pShowDone = false;
+    bool pBusy = false;
+    // The web update of the local folder, for as long as the window is shown.
+    std::unique_ptr<Kelmora::tnewsoftware> newobj;
 };

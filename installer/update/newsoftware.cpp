@@ -1,0 +1,310 @@
+// The check, the download and the install of newer builds, and the updater's own flow.
+#include "newsoftware.h"
+
+#include "iprocessor.h"
+#include "isimple_processor.h"
+#include "programinstall.h"
+#include "qorfiles.h"
+#include "qormessages.h"
+#include "qorparams.h"
+#include "qorpost.h"
+#include "qorsignature.h"
+#include "qortext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace Kelmora {
+
+namespace {
+
+const QString DefaultDownloadFolder = QStringLiteral("/html/downloads/");
+const QString SignatureSuffix = QStringLiteral(".minisig");
+
+void say(QLabel &label, const QString &text)
+{
+    label.setText(text);
+    QCoreApplication::processEvents();
+}
+
+QString tempdownload()
+{
+    return QorLib::MyDocumentsPath() + QStringLiteral("__TMPQorInstall.tmp");
+}
+
+bool exists(const QString &file)
+{
+    return QFileInfo::exists(file);
+}
+
+bool isprogramlist(const QString &exepath)
+{
+    return QFileInfo(exepath).suffix().compare(QLatin1String("progstxt"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList programnames(const QString &exepath)
+{
+    if (!isprogramlist(exepath))
+        return { QFileInfo(exepath).fileName() };
+    QStringList names;
+    QorLib::LoadLinesFromFile(names, exepath);
+    return names;
+}
+
+} // namespace
+
+tnewsoftware::tnewsoftware()
+    : tnewsoftware(TUpdateSettings::read())
+{
+}
+
+tnewsoftware::tnewsoftware(const TUpdateSettings &aSettings, Warner aWarner)
+    : pSettings(aSettings)
+    , pWarner(std::move(aWarner))
+{
+    if (!pWarner)
+        pWarner = [](const QString &message) { QorLib::ShowWarning(message, QString()); };
+}
+
+QString tnewsoftware::callservice(TServiceCall aCall, const QString &aRequest) const
+{
+    const QString endpoint = pSettings.endpoint();
+    const bool check = aCall == TServiceCall::CheckFiles;
+    if (QorLib::casepos(QStringLiteral("Simple"), endpoint) > 0) {
+        const ISimple_ProcessorRef service = GetISimple_Processor(false, endpoint);
+        return check ? service->doGetFileData(aRequest) : service->doSendEmail(aRequest);
+    }
+    const IProcessorRef service = GetIProcessor(false, endpoint);
+    return check ? service->doGetFileData(aRequest) : service->doSendEmail(aRequest);
+}
+
+bool tnewsoftware::checknewsoftware(
+    const QString &exepath, const QString &aWebFolder, QLabel &alabel)
+{
+    errorstr.clear();
+    toinstalllist.clear();
+    const QString webFolder = aWebFolder.isEmpty() ? pSettings.WebFolder : aWebFolder;
+    const QString localFolder = QorLib::addtrailing(QFileInfo(exepath).path());
+    const QStringList names = programnames(exepath);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        say(alabel,
+            QStringLiteral("Calling Web Service ") + QString::number(i) + QStringLiteral(" of ")
+                + QString::number(names.size()));
+        checkone(localFolder, webFolder, names.at(i), alabel);
+    }
+    alabel.clear();
+    return !toinstalllist.isEmpty();
+}
+
+void tnewsoftware::checkone(
+    const QString &localFolder, const QString &webFolder, const QString &name, QLabel &alabel)
+{
+    const QString request = encoderequest(requestcode() + QStringLiteral("&Folder=")
+        + QorLib::addtrailing(webFolder, QStringLiteral("\\")) + name);
+    try {
+        QString reply = decodereply(callservice(TServiceCall::CheckFiles, request));
+        reply.replace(QLatin1Char('"'), QLatin1Char('\n'));
+        if (QorLib::FindRunTimeParameter(QStringLiteral("DEBUG")))
+            QorLib::QorShowMessage(QStringLiteral("Folder=") + localFolder + QStringLiteral("\r\n")
+                    + request + QStringLiteral("\r\ngf=") + reply.left(500),
+                0, QString());
+        for (const QString &line : reply.split(QLatin1Char('\n')))
+            listifnewer(localFolder, line, alabel);
+    } catch (const ESOAPError &e) {
+        errorstr = QStringLiteral("Error:") + e.Message();
+    } catch (const QorLib::EConvertError &e) {
+        errorstr = QStringLiteral("Error:") + e.Message();
+    }
+}
+
+// Only plain names count: the reply must not lead the install outside the local folder.
+void tnewsoftware::listifnewer(const QString &localFolder, const QString &line, QLabel &alabel)
+{
+    const QString name = QorLib::findnamepart(line);
+    const QString value = QorLib::findvaluepart(line);
+    say(alabel, name + QLatin1Char('=') + value);
+    QStringList fields;
+    QorLib::splitcsv(value, &fields, QLatin1Char('|'));
+    const QString local = localFolder + name;
+    if (fields.size() < 2 || !isplainfilename(name) || !exists(local))
+        return;
+    const QDateTime serverBuild = QorLib::ddmmyyyyhhmmsstodt(fields.at(1));
+    if (QFileInfo(local).lastModified() >= serverBuild && !QorLib::RunninginIDE())
+        return;
+    toinstalllist.append(line);
+}
+
+bool tnewsoftware::getnewsoftware(const QString &exefolder, const QString &exename,
+    const QString &webfolder, const QString &emailto, const QString &emailnotes)
+{
+    QorLib::cursorbusy();
+    const QString target = QorLib::addtrailing(exefolder) + exename;
+    const QString folder = webfolder.isEmpty() ? DefaultDownloadFolder : webfolder;
+    const QString temp = tempdownload();
+    QDir().mkpath(exefolder);
+    errorstr.clear();
+    bool result = download(pSettings.downloadurl(folder, exename), temp)
+        && downloadsignature(pSettings.downloadurl(folder, exename + SignatureSuffix), exename,
+            temp + SignatureSuffix);
+    // Only a whole download takes the place of what the folder holds.
+    if (result) {
+        QDir().mkpath(exefolder);
+        result = putinplace(temp, target) && putinplace(temp + SignatureSuffix, target + SignatureSuffix);
+    }
+    QorLib::deletefile(temp);
+    QorLib::deletefile(temp + SignatureSuffix);
+    if (!emailto.isEmpty()) {
+        QStringList body { QFileInfo(exename).fileName() + QStringLiteral(" was downloaded"),
+            errorstr.isEmpty() ? QStringLiteral("and placed in ") + target : errorstr, QString(),
+            emailnotes };
+        sendreport(QString(), emailto, QStringLiteral("Software Download"), body);
+    }
+    if (AProgressbar)
+        AProgressbar->setValue(0);
+    QorLib::cursornormal();
+    return result;
+}
+
+bool tnewsoftware::download(const QString &url, const QString &tempFile)
+{
+    QorLib::deletefile(tempFile);
+    if (exists(tempFile)) {
+        reportfailure(QStringLiteral("Cannot delete file:") + tempFile);
+        return false;
+    }
+    if (AProgressbar) {
+        AProgressbar->show();
+        AProgressbar->setMinimum(0);
+        AProgressbar->setValue(0);
+    }
+    const auto post = AProgressbar ? std::make_unique<TQorPost>(AProgressbar)
+                                   : std::make_unique<TQorPost>();
+    if (post->GetFile(url, tempFile))
+        return true;
+    reportfailure(
+        QStringLiteral("Cannot download ") + url + QStringLiteral(": ") + post->ReportError());
+    return false;
+}
+
+// A build without its signature is of no use: it would be refused at the install.
+bool tnewsoftware::downloadsignature(
+    const QString &url, const QString &exename, const QString &tempFile)
+{
+    const auto post = std::make_unique<TQorPost>();
+    QorLib::deletefile(tempFile);
+    if (post->GetFile(url, tempFile))
+        return true;
+    reportfailure(QStringLiteral("The web site has no signature for ") + exename
+        + QStringLiteral(", so it is not installed (") + url + QStringLiteral(": ")
+        + post->ReportError() + QLatin1Char(')'));
+    return false;
+}
+
+bool tnewsoftware::putinplace(const QString &tempFile, const QString &target)
+{
+    const int code = QorLib::movefilebycopy(tempFile, target);
+    if (exists(target) && code == 0)
+        return true;
+    reportfailure(QStringLiteral("Cannot save downloaded file:") + target + QStringLiteral("\r\n")
+        + tempFile + QStringLiteral("\r\n") + QString::number(code));
+    return false;
+}
+
+void tnewsoftware::reportfailure(const QString &aMessage)
+{
+    errorstr = aMessage;
+    pWarner(aMessage);
+}
+
+bool tnewsoftware::verified(const QString &file)
+{
+    const QorLib::TSignatureResult check
+        = QorLib::verifysignature(file, file + SignatureSuffix, pSettings.SigningKey);
+    if (check.good())
+        return true;
+    reportfailure(check.message);
+    return false;
+}
+
+bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QString &livefolder,
+    const QString &exename, const QString &emailname, const QString &emailbody,
+    const QString &sitename)
+{
+    Q_UNUSED(sitename)
+    const QString downloaded = QorLib::addtrailing(downloadfolder) + exename;
+    const QString live = QorLib::addtrailing(livefolder);
+    if (!exists(downloaded))
+        return true;
+    if (!verified(downloaded))
+        return false;
+    QString message;
+    if (!installprogram(downloadfolder, live, exename, message)) {
+        reportfailure(message);
+        return false;
+    }
+    // The signature goes with the build, so that the updater can be checked again before it runs.
+    QorLib::copyfilereplace(downloaded + SignatureSuffix, live + exename + SignatureSuffix);
+    QorLib::deletefile(downloaded);
+    QorLib::deletefile(downloaded + SignatureSuffix);
+    const bool result = !exists(downloaded);
+    if (result && !emailname.isEmpty()) {
+        QStringList body { QStringLiteral("The following was updated ")
+                + QFileInfo(exename).fileName(),
+            QString() };
+        QStringList entries;
+        QorLib::splitcsv(emailbody, &entries, QLatin1Char('|'));
+        body += entries;
+        sendreport(QStringLiteral(" Install Software"), emailname,
+            QStringLiteral("Software Installation"), body);
+    }
+    logtoboth({ QorLib::DateTimeToStr(QDateTime::currentDateTime()) + QLatin1Char(' ')
+            + QorLib::findlocalip(),
+        QStringLiteral("Updated ") + QFileInfo(exename).fileName(), emailbody, QString() });
+    return result;
+}
+
+void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
+{
+    const QString folder = QorLib::addtrailing(ExePath);
+    try {
+        say(Alab, QStringLiteral("Checking Installer..."));
+        const QString updater = folder + updatername();
+        if (exists(updater) && !checknewsoftware(updater, QString(), Alab))
+            return;
+        say(Alab, QStringLiteral("Downloading Installer..."));
+        const QString newFolder = folder + QStringLiteral("new");
+        QDir().mkpath(newFolder);
+        getnewsoftware(newFolder, updatername(), QString(), QString(), QString());
+        QCoreApplication::processEvents();
+        say(Alab, QStringLiteral("Installing Installer..."));
+        installnewsoftware(newFolder, folder, updatername(), QString(), QString(), QString());
+        say(Alab, QString());
+    } catch (const ESOAPError &e) {
+        Alab.setText(e.Message());
+    }
+}
+
+void tnewsoftware::LaunchInstaller(const QString &ThisProgram, QLabel &Alab)
+{
+    const QString folder = QorLib::addtrailing(QFileInfo(ThisProgram).path());
+    CheckInstaller(folder, Alab);
+    const QString updater = folder + updatername();
+    if (!verified(updater))
+        return;
+    quint32 ignored = 0;
+    QorLib::StartAppElevated(updater, ThisProgram, folder, 1, ignored);
+}
+
+QString tnewsoftware::logfolder()
+{
+    if (flogfolder.isEmpty()) {
+        flogfolder = QorLib::win32findfilesfolder() + QStringLiteral("logs");
+        QDir().mkpath(flogfolder);
+    }
+    return QorLib::addtrailing(flogfolder);
+}
+
+} // namespace Kelmora

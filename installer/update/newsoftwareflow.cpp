@@ -1,0 +1,173 @@
+#include "newsoftwareflow.h"
+
+#include "installerparams.h"
+#include "programinstall.h"
+#include "qorfiles.h"
+#include "qornettls.h"
+#include "qortext.h"
+#include "soapclient.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace Kelmora {
+
+TWebUpdate::TWebUpdate(tnewsoftware &aNews, const QString &aLocalFolder, const QString &aReportTo)
+    : pNews(aNews)
+    , pLocal(QorLib::addtrailing(aLocalFolder))
+    , pReportTo(aReportTo)
+{
+}
+
+bool TWebUpdate::prepare(const TUpdateSettings &aSettings, QString &aError)
+{
+    if (aSettings.CAFile.isEmpty() || QorNet::trustextracafile(aSettings.CAFile, aError))
+        return true;
+    aError = QStringLiteral("Cannot use the certificates of ") + aSettings.CAFile
+        + QStringLiteral(" (CAFile in ") + TUpdateSettings::settingsfile()
+        + QStringLiteral("): ") + aError;
+    return false;
+}
+
+QStringList TWebUpdate::checkpaths(const QString &aLocalFolder, const QStringList &aNames)
+{
+    const QString local = QorLib::addtrailing(aLocalFolder);
+    const QStringList lists
+        = QDir(local).entryList({ QStringLiteral("*.progstxt") }, QDir::Files, QDir::Name);
+    if (!lists.isEmpty())
+        return { local + lists.first() };
+    QStringList paths;
+    for (const QString &name : aNames)
+        paths.append(local + name);
+    return paths;
+}
+
+QStringList TWebUpdate::check(const QStringList &aPaths, QLabel &aLabel)
+{
+    QStringList newer;
+    for (const QString &path : aPaths) {
+        pNews.checknewsoftware(path, QString(), aLabel);
+        newer += pNews.toinstalllist;
+        if (!pNews.errorstr.isEmpty())
+            Failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + pNews.errorstr);
+    }
+    newer.removeDuplicates();
+    return newer;
+}
+
+bool TWebUpdate::install(const QStringList &aRecords, QLabel &aLabel)
+{
+    bool all = true;
+    for (const QString &record : aRecords) {
+        const QString name = QorLib::findnamepart(record);
+        aLabel.setText(name);
+        if (installone(name))
+            Installed.append(describerecord(record));
+        else
+            all = false;
+    }
+    aLabel.clear();
+    return all;
+}
+
+// The build goes through the "new" folder; the live one is replaced only once it verified.
+bool TWebUpdate::installone(const QString &aName)
+{
+    const QString staging = pLocal + QStringLiteral("new");
+    const QString staged = QorLib::addtrailing(staging) + aName;
+    const bool got = reported(
+        [&] { return pNews.getnewsoftware(staging, aName, QString(), QString(), QString()); },
+        staged);
+    if (!got) {
+        Failures.append(aName + QStringLiteral(": ") + pNews.errorstr);
+        return false;
+    }
+    pNews.errorstr.clear();
+    const bool installed = reported(
+        [&] {
+            return pNews.installnewsoftware(staging, pLocal, aName, pReportTo,
+                QStringLiteral("Web update of ") + pLocal, QString());
+        },
+        staged);
+    if (!installed || QFileInfo::exists(staged)) {
+        Failures.append(aName + QStringLiteral(": ") + pNews.errorstr);
+        return false;
+    }
+    return true;
+}
+
+// A report that cannot be sent does not undo the step: whether the step's file moved tells.
+bool TWebUpdate::reported(const std::function<bool()> &aStep, const QString &aFile)
+{
+    try {
+        return aStep();
+    } catch (const ESOAPError &e) {
+        Failures.append(QStringLiteral("The e-mail report could not be sent: ") + e.Message());
+        return QFileInfo::exists(aFile);
+    }
+}
+
+QString describerecord(const QString &aRecord)
+{
+    QStringList fields;
+    QorLib::splitcsv(QorLib::findvaluepart(aRecord), &fields, QLatin1Char('|'));
+    return QorLib::findnamepart(aRecord) + QStringLiteral(" (") + fields.value(1)
+        + QLatin1Char(')');
+}
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void warnonstderr(const QString &aMessage)
+{
+    QTextStream(stderr) << aMessage << Qt::endl;
+}
+
+} // namespace
+
+int runwebupdate(const QStringList &aWords, const QString &aOwnFolder)
+{
+    const QString local = localfolderfrom(aWords, aOwnFolder);
+    const QString what = paramvalue(aWords, QStringLiteral("WEBUPDATE"));
+    if (!QFileInfo(local).isDir()) {
+        warnonstderr(QStringLiteral("Missing local folder ") + local);
+        return ExitFolderMissing;
+    }
+    // A name in the local folder: the check's folder is the one the builds go into.
+    if (!isplainfilename(what)) {
+        warnonstderr(QStringLiteral("Not a program file name: \"") + what + QLatin1Char('"'));
+        return ExitRefused;
+    }
+    const TUpdateSettings settings = TUpdateSettings::read();
+    QString error;
+    if (!TWebUpdate::prepare(settings, error)) {
+        warnonstderr(error);
+        return ExitFailed;
+    }
+    tnewsoftware news(settings, warnonstderr);
+    TWebUpdate update(news, local, settings.ReportTo);
+    QLabel label;
+    const QString path = QorLib::addtrailing(local) + what;
+    out() << "Checking " << what << " in " << local << " against " << settings.endpoint()
+          << Qt::endl;
+    const QStringList newer = update.check({ path }, label);
+    if (newer.isEmpty() && update.Failures.isEmpty())
+        out() << "Nothing newer on the web site" << Qt::endl;
+    update.install(newer, label);
+    for (const QString &done : update.Installed)
+        out() << "Installed " << done << Qt::endl;
+    for (const QString &failure : update.Failures)
+        warnonstderr(failure);
+    return update.Failures.isEmpty() ? ExitDone : ExitFailed;
+}
+
+} // namespace Kelmora
