@@ -2,12 +2,18 @@
 # Installs what is missing, builds into build/, makes the demo machine in demo/work/ and starts the
 # launcher on it. Without a display it runs under Xvfb, logs in as the demo user by itself and saves
 # screenshots of the login panel and of the started program.
+#   scripts/run-demo.sh --web   a local update site instead: the installer brings Kelmora.exe up to
+#                               date from it over HTTPS (unattended without a display, else the
+#                               window's "Web Update" link)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${KELMORA_PACKAGES[@]}"
 configure_and_build
 "$KELMORA_ROOT/demo/make-demo.sh" "$KELMORA_BUILD"
+if [ "${1:-}" = "--web" ]; then
+    exec "$KELMORA_ROOT/demo/web-demo.sh" "$KELMORA_BUILD"
+fi
 
 work="$KELMORA_ROOT/demo/work"
 launcher="$work/local/KelmoraStart"
