@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace Kelmora;
 
 namespace {
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void refusedBuildsLeaveTheLiveOne();
     void missingBuildDownloadsNothing();
     void reportsNeverHoldTheCredentials();
+    void launchInstallerStartsOnlyAVerifiedUpdater_data();
+    void launchInstallerStartsOnlyAVerifiedUpdater();
 
 private:
     QString local(const QString &name = QString()) const { return pLocal + name; }
@@ -287,6 +291,37 @@ void TestNewSoftware::reportsNeverHoldTheCredentials()
         for (const char *secret : { "KRV=", "user=", "password=" })
             QVERIFY2(!text.contains(QLatin1String(secret)), secret);
     }
+}
+
+void TestNewSoftware::launchInstallerStartsOnlyAVerifiedUpdater_data()
+{
+    QTest::addColumn<QString>("signer"); // empty: not signed
+    QTest::addColumn<bool>("started");
+    QTest::newRow("signed by the site") << "site" << true;
+    QTest::newRow("not signed") << "" << false;
+    QTest::newRow("signed by another key") << "other" << false;
+}
+
+// Without a local updater, none is asked about: it is downloaded, verified, installed and started
+// with the path of the program that asked.
+void TestNewSoftware::launchInstallerStartsOnlyAVerifiedUpdater()
+{
+    QFETCH(QString, signer);
+    QFETCH(bool, started);
+    if (::geteuid() != 0)
+        QSKIP("Starting the updater asks for administrator rights: run as root to test it");
+    const QByteArray updater = "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$(dirname \"$0\")/started.txt\"\n";
+    QVERIFY(pSite->publish(tnewsoftware::updatername(), updater, NewBuild, signer));
+    const QString program = local(QStringLiteral("Kelmora.exe"));
+    QVERIFY(writeat(program, "build of January", OldBuild));
+    news().LaunchInstaller(program, pLabel);
+    QCOMPARE(QFileInfo::exists(local(tnewsoftware::updatername())), started);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("started.txt"))), started, 10000);
+    if (started)
+        QCOMPARE(readall(local(QStringLiteral("started.txt"))), program.toUtf8() + '\n');
+    else
+        QVERIFY(!pWarnings.isEmpty());
+    QCOMPARE(pLabel.text(), QString());
 }
 
 QTEST_MAIN(TestNewSoftware)
