@@ -22,8 +22,10 @@ inline QString QorCopyfileerrormess;
 inline QString Win32findfilesfolderresult;
 inline QString forwardingsite;
 
-// A text-file handle owned by the caller: 8-bit code page, CR LF written, CR LF or LF read.
-// Written text is buffered; a write error shows at a later write or at the close.
+// A text-file handle owned by the caller: CR LF written, CR LF or LF read. Lines are read as UTF-8
+// where they are valid UTF-8 beyond ASCII, else in the shared files' code page; they are written in
+// the code page unless the handle is told to write UTF-8. Written text is buffered; a write error
+// shows at a later write or at the close.
 class TextFile
 {
 public:
@@ -38,6 +40,7 @@ public:
     bool readLine(QString &line);
     // Writes the text and CR LF; returns 0 or the mapped error code.
     int writeLine(const QString &line);
+    void setWriteUtf8(bool utf8);
 
     // The platform's open and close behind the routines below; 0 or an error code.
     int openForRead(const QString &filename);

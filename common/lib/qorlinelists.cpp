@@ -67,7 +67,7 @@ QString decodeText(const QByteArray &bytes)
     int markLength = 0;
     const auto encoding = byteOrderMark(bytes, markLength);
     if (!encoding)
-        return Platform::fromSystem8Bit(bytes);
+        return Platform::decodeText(bytes, Platform::detectTextEncoding(bytes));
     QStringDecoder decoder(*encoding, QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(bytes).sliced(markLength));
 }
@@ -161,6 +161,16 @@ void replaceSafely(const QString &written, const QString &target)
     if (exists(written))
         deletefile(written);
     deletefile(backup);
+}
+
+bool writtenInUtf8(const QString &fileName)
+{
+    constexpr qint64 Sniffed = 64 * 1024;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(Sniffed);
+    return Platform::detectTextEncoding(start, !file.atEnd()) == Platform::TextEncoding::Utf8;
 }
 
 WebFileFetcher &webfetcher()
@@ -273,9 +283,12 @@ void SaveLinesToFile(const QStringList &t, const QString &FileName)
 
     clearioresult();
     QorLibiostatus = 0;
+    // A file the Windows programs share keeps its encoding; a new one is written in the code page.
+    const bool utf8 = writtenInUtf8(FileName);
     TextFile f;
     if (!opentextfileforwrite(f, written, false))
         return;
+    f.setWriteUtf8(utf8);
     bool omaLines = false;
     for (const QString &line : t) {
         noteFailure(f.writeLine(line));

@@ -50,6 +50,7 @@ struct TextFile::Data {
     QByteArray buffer; // bytes read ahead, or written and not yet handed to the system
     qsizetype position = 0;
     bool writing = false;
+    bool writeUtf8 = false;
     bool endReached = false;
     int pendingError = 0;
 
@@ -120,8 +121,13 @@ bool TextFile::readLine(QString &line)
     }
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    line = Platform::fromSystem8Bit(bytes);
+    line = Platform::decodeText(bytes, Platform::detectTextEncoding(bytes));
     return pData->pendingError == 0;
+}
+
+void TextFile::setWriteUtf8(bool utf8)
+{
+    pData->writeUtf8 = utf8;
 }
 
 int TextFile::writeLine(const QString &line)
@@ -130,7 +136,8 @@ int TextFile::writeLine(const QString &line)
         return kFileNotOpen;
     if (!pData->writing)
         return kNotOpenForOutput;
-    pData->buffer += Platform::toSystem8Bit(line);
+    pData->buffer += Platform::encodeText(line,
+        pData->writeUtf8 ? Platform::TextEncoding::Utf8 : Platform::TextEncoding::CodePage);
     pData->buffer += kLineEnd;
     if (pData->buffer.size() < kBufferSize)
         return 0;

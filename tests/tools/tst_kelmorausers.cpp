@@ -54,6 +54,7 @@ private Q_SLOTS:
     void passwordTypedOnTerminal();
     void writeKeepsOwnerAndRights();
     void writeInReadOnlyFolder();
+    void windowsUsersFileKeepsItsBytes();
 
 private:
     // `asUser` runs the tool through that program and its words (another user's rights).
@@ -319,6 +320,29 @@ void TestKelmoraUsers::writeInReadOnlyFolder()
     QCOMPARE(ini.ReadInteger(QStringLiteral("alice"), QStringLiteral("UseTestVersion"), -1), 1);
     QVERIFY(fileBytes().startsWith(OtherLines.left(OtherLines.indexOf("UseTestVersion"))));
     QCOMPARE(QDir(pDir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A users file the Windows programs wrote in their code page: "Jörg" is found, and only the
+// changed line differs afterwards, so the Windows programs still read the name.
+void TestKelmoraUsers::windowsUsersFileKeepsItsBytes()
+{
+    const QByteArray before = "[J\xF6rg]\r\nPassword=OLD\r\n; caf\xE9\r\n[Ren\xE9]\r\nPassword=X\r\n";
+    QFile file(usersFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(before);
+    file.close();
+    QCOMPARE(tool({ QStringLiteral("password"), usersFile(), QStringLiteral("Jörg") }, "neu\n")
+                 .exitCode,
+        0);
+    const QByteArray after = fileBytes();
+    const qsizetype line = after.indexOf("Password=");
+    QVERIFY(after.startsWith("[J\xF6rg]\r\nPassword="));
+    QVERIFY(after.mid(line).indexOf("\r\n; caf\xE9\r\n[Ren\xE9]\r\nPassword=X\r\n") > 0);
+    const QorLib::TQorIniFile ini(usersFile());
+    QCOMPARE(QorLib::decrypt(
+                 ini.ReadString(QStringLiteral("Jörg"), QStringLiteral("Password"), QString())),
+        QStringLiteral("neu"));
+    QVERIFY(tool({ QStringLiteral("list"), usersFile() }).out.contains(QStringLiteral("René")));
 }
 
 QTEST_GUILESS_MAIN(TestKelmoraUsers)

@@ -23,20 +23,24 @@ struct IniLine {
     QString value; // the text after the first "=", as it stands
 };
 
-IniLine parseLine(const QByteArray &raw, const QByteArray &ending)
+IniLine parseLine(const QByteArray &raw, const QByteArray &ending, Platform::TextEncoding encoding)
 {
     IniLine line { raw, ending, IniLine::Other, QString(), QString() };
-    QString text = Platform::fromSystem8Bit(raw);
+    QString text = Platform::decodeText(raw, encoding);
     // Editors put a byte-order mark before the first section; it must not hide that section.
     if (text.startsWith(QChar(QChar::ByteOrderMark)))
         text.remove(0, 1);
     const QString trimmedText = text.trimmed();
     if (trimmedText.startsWith(QLatin1Char(';')))
         return line;
+    // Without its "]" a line is no section header, as the Windows programs read it: the keys
+    // below it stay in the section before.
     if (trimmedText.startsWith(QLatin1Char('['))) {
         const qsizetype close = trimmedText.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return line;
         line.kind = IniLine::Section;
-        line.name = trimmedText.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        line.name = trimmedText.mid(1, close - 1).trimmed();
         return line;
     }
     const qsizetype equals = text.indexOf(QLatin1Char('='));
@@ -48,9 +52,9 @@ IniLine parseLine(const QByteArray &raw, const QByteArray &ending)
     return line;
 }
 
-IniLine makeLine(const QString &text)
+IniLine makeLine(const QString &text, Platform::TextEncoding encoding)
 {
-    return parseLine(Platform::toSystem8Bit(text), kLineEnd);
+    return parseLine(Platform::encodeText(text, encoding), kLineEnd, encoding);
 }
 
 // One pair of enclosing double or single quotes goes, as profile reads do.
@@ -103,11 +107,16 @@ public:
         if (error == Platform::ErrFileNotFound || error == Platform::ErrPathNotFound)
             return Platform::ErrSuccess;
         if (error == Platform::ErrSuccess)
-            split(bytes);
+            parse(bytes);
         return error;
     }
 
-    void parse(const QByteArray &bytes) { split(bytes); }
+    // A rewrite keeps the file's encoding; a new file is written in the code page.
+    void parse(const QByteArray &bytes)
+    {
+        pEncoding = Platform::detectTextEncoding(bytes);
+        split(bytes);
+    }
 
     int save(const QString &fileName) const
     {
@@ -177,18 +186,18 @@ public:
     {
         const QString text = QLatin1Char('=') + quotedForWriting(value);
         if (const qsizetype at = findKey(section, key); at >= 0) {
-            pLines[at] = makeLine(pLines.at(at).name + text);
+            pLines[at] = makeLine(pLines.at(at).name + text, pEncoding);
             return;
         }
         const qsizetype header = findSection(section);
         if (header >= 0) {
-            pLines.insert(lastKeyLine(header) + 1, makeLine(key.trimmed() + text));
+            pLines.insert(lastKeyLine(header) + 1, makeLine(key.trimmed() + text, pEncoding));
             return;
         }
-        if (!pLines.isEmpty() && !Platform::fromSystem8Bit(pLines.last().raw).trimmed().isEmpty())
-            pLines.append(makeLine(QString()));
-        pLines.append(makeLine(QLatin1Char('[') + section.trimmed() + QLatin1Char(']')));
-        pLines.append(makeLine(key.trimmed() + text));
+        if (!pLines.isEmpty() && !pLines.last().raw.trimmed().isEmpty())
+            pLines.append(makeLine(QString(), pEncoding));
+        pLines.append(makeLine(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), pEncoding));
+        pLines.append(makeLine(key.trimmed() + text, pEncoding));
     }
 
     void removeLine(qsizetype index) { pLines.removeAt(index); }
@@ -205,20 +214,22 @@ public:
     }
 
 private:
+    // Lines end at CR LF, LF or a lone CR, as the Windows programs read them; each keeps its end.
     void split(const QByteArray &bytes)
     {
         qsizetype start = 0;
         while (start < bytes.size()) {
-            const qsizetype newline = bytes.indexOf('\n', start);
-            if (newline < 0) {
-                pLines.append(parseLine(bytes.mid(start), QByteArray()));
+            qsizetype end = start;
+            while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+                ++end;
+            if (end == bytes.size()) {
+                pLines.append(parseLine(bytes.mid(start), QByteArray(), pEncoding));
                 break;
             }
-            const bool crlf = newline > start && bytes.at(newline - 1) == '\r';
-            const qsizetype contentEnd = crlf ? newline - 1 : newline;
-            pLines.append(parseLine(
-                bytes.mid(start, contentEnd - start), crlf ? kLineEnd : QByteArrayLiteral("\n")));
-            start = newline + 1;
+            const bool crlf = bytes.at(end) == '\r' && end + 1 < bytes.size() && bytes.at(end + 1) == '\n';
+            const qsizetype endLength = crlf ? 2 : 1;
+            pLines.append(parseLine(bytes.mid(start, end - start), bytes.mid(end, endLength), pEncoding));
+            start = end + endLength;
         }
     }
 
@@ -234,6 +245,7 @@ private:
     }
 
     QList<IniLine> pLines;
+    Platform::TextEncoding pEncoding = Platform::TextEncoding::CodePage;
 };
 
 // The file now, or the copy a snapshot holds.

@@ -85,9 +85,21 @@ bool readHiddenLine(const QString &prompt, QByteArray &line);
 QString localHostName();
 QString localIPv4();
 
-// The system's 8-bit code page.
+// The 8-bit code page of the text files shared with the Windows programs of the suite: CodePage=
+// in section [Platform] of the machine-wide Kelmora.ini, default 1252 (Windows Western European,
+// theirs); 65001 is UTF-8, 0 the locale's 8-bit codec. Read once per settings folder.
+int fileCodePage();
+// Text through that code page; a character it cannot hold becomes "?".
 QByteArray toSystem8Bit(const QString &text);
 QString fromSystem8Bit(const QByteArray &bytes);
+
+// How a shared text file is written: UTF-8 when it starts with UTF-8's byte-order mark or is valid
+// UTF-8 holding a character beyond ASCII, else the code page. With `prefix` the bytes are the start
+// of a file, and a sequence cut off at their end does not count against UTF-8.
+enum class TextEncoding { CodePage, Utf8 };
+TextEncoding detectTextEncoding(QByteArrayView bytes, bool prefix = false);
+QString decodeText(const QByteArray &bytes, TextEncoding encoding);
+QByteArray encodeText(const QString &text, TextEncoding encoding);
 
 // Gives a file the last-modification time of another, as the system's own file copy does.
 bool copyFileTime(const QString &source, const QString &target);

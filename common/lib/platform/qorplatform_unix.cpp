@@ -364,13 +364,13 @@ QString localIPv4()
     return QString();
 }
 
-QByteArray toSystem8Bit(const QString &text)
+QByteArray localeToBytes(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::System);
     return encoder.encode(text);
 }
 
-QString fromSystem8Bit(const QByteArray &bytes)
+QString localeFromBytes(const QByteArray &bytes)
 {
     // Keep a byte-order mark: callers that look for one must see it.
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);

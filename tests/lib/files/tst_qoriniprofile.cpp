@@ -52,6 +52,10 @@ private Q_SLOTS:
     void unreadableFileIsNotOverwritten();
     void writeKeepsAccessRights();
     void snapshotReadsTheFileOnce();
+    void filesOfTheWindowsPrograms_data();
+    void filesOfTheWindowsPrograms();
+    void rewriteKeepsTheEncoding_data();
+    void rewriteKeepsTheEncoding();
 
 private:
     QTemporaryDir pDir;
@@ -376,6 +380,88 @@ void TestQorIniProfile::snapshotReadsTheFileOnce()
              QStringLiteral("v"));
     QCOMPARE(TQorIniFile::Snapshot(pDir.path() + QStringLiteral("/none.ini")).ReadSections(),
              QStringList());
+}
+
+// Files the Windows programs wrote: their code page, their line ends, their header lines.
+void TestQorIniProfile::filesOfTheWindowsPrograms_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Windows-1252") << QByteArray("[J\xF6rg]\r\nPassword=\xE9t\xE9\r\n")
+                                  << QStringLiteral("Jörg") << "Password" << QStringLiteral("été");
+    QTest::newRow("Windows-1252 beyond Latin-1") << QByteArray("[Config]\r\nSign=\x80 \x9C\r\n")
+                                                 << "Config" << "Sign" << QStringLiteral("€ œ");
+    QTest::newRow("UTF-8") << QByteArray("[J\xC3\xB6rg]\r\nPassword=\xC3\xA9t\xC3\xA9\r\n")
+                           << QStringLiteral("Jörg") << "Password" << QStringLiteral("été");
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBF[J\xC3\xB6rg]\r\nPassword=x\r\n") << QStringLiteral("Jörg")
+        << "Password"
+        << "x";
+    QTest::newRow("a header without ] leaves its keys in the section before")
+        << QByteArray("[Config]\r\n[Broken\r\nFolder=x\r\n") << "Config"
+        << "Folder"
+        << "x";
+    QTest::newRow("lone CR ends a line") << QByteArray("[Config]\rFolder=x\rData=y\r") << "Config"
+                                         << "Data"
+                                         << "y";
+}
+
+void TestQorIniProfile::filesOfTheWindowsPrograms()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QVERIFY(writeBytes(pFile, content));
+    const TQorIniFile ini(pFile);
+    QCOMPARE(ini.ReadString(section, key, QStringLiteral("<def>")), expected);
+    QVERIFY(!ini.SectionExists(QStringLiteral("Broken")));
+}
+
+void TestQorIniProfile::rewriteKeepsTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // the machine-wide Kelmora.ini
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray none;
+    QTest::newRow("Windows-1252 file")
+        << none << QByteArray("[J\xF6rg]\r\nPassword=old\r\nUseTestVersion=1\r\n")
+        << QByteArray("[J\xF6rg]\r\nPassword=ne\xFC\r\nUseTestVersion=1\r\n");
+    QTest::newRow("UTF-8 file")
+        << none << QByteArray("[J\xC3\xB6rg]\n;\xC3\xA9\nPassword=old\n")
+        << QByteArray("[J\xC3\xB6rg]\n;\xC3\xA9\nPassword=ne\xC3\xBC\r\n");
+    QTest::newRow("ASCII file takes the code page")
+        << none << QByteArray("[Other]\r\n")
+        << QByteArray("[Other]\r\n\r\n[J\xF6rg]\r\nPassword=ne\xFC\r\n");
+    QTest::newRow("new file in the code page")
+        << none << none << QByteArray("[J\xF6rg]\r\nPassword=ne\xFC\r\n");
+    QTest::newRow("new file, code page set to UTF-8")
+        << QByteArray("[Platform]\r\nCodePage=65001\r\n") << none
+        << QByteArray("[J\xC3\xB6rg]\r\nPassword=ne\xC3\xBC\r\n");
+}
+
+void TestQorIniProfile::rewriteKeepsTheEncoding()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    // A settings folder of its own: the code page is read once per folder.
+    const QString allUsers = pDir.path() + QStringLiteral("/allusers-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QVERIFY(QDir().mkpath(allUsers));
+    if (!settings.isEmpty())
+        QVERIFY(writeBytes(allUsers + QStringLiteral("/Kelmora.ini"), settings));
+    const QByteArray previous = qgetenv("ALLUSERSPROFILE");
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(allUsers));
+    const auto restore = qScopeGuard([&] { qputenv("ALLUSERSPROFILE", previous); });
+    QFile::remove(pFile);
+    if (!before.isEmpty())
+        QVERIFY(writeBytes(pFile, before));
+    TQorIniFile ini(pFile);
+    QVERIFY(ini.WriteString(QStringLiteral("Jörg"), QStringLiteral("Password"), QStringLiteral("neü")));
+    QCOMPARE(readBytes(pFile), after);
+    QCOMPARE(ini.ReadString(QStringLiteral("JÖRG"), QStringLiteral("password"), QString()), QStringLiteral("neü"));
 }
 
 QTEST_GUILESS_MAIN(TestQorIniProfile)

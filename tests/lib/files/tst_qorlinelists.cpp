@@ -60,6 +60,8 @@ private Q_SLOTS:
     void safeReplaceLeavesNoHelperFiles_data();
     void safeReplaceLeavesNoHelperFiles();
     void saveEmptyListEmptiesFile();
+    void saveKeepsTheEncoding_data();
+    void saveKeepsTheEncoding();
     void saveOmaWarning_data();
     void saveOmaWarning();
     void saveFailureSetsStatus();
@@ -92,6 +94,9 @@ void TestQorLineLists::loadRecognisesEncodings_data()
     QTest::newRow("8-bit code page") << QByteArray("Gr\xc3\xbc\xc3\x9f"
                                                    "e\r\nline 2\r\n")
                                      << text;
+    QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf"
+                                                "e\r\nline 2\r\n")
+                                  << text;
     QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbfGr\xc3\xbc\xc3\x9f"
                                               "e\nline 2")
                                 << text;
@@ -227,6 +232,34 @@ void TestQorLineLists::safeReplaceLeavesNoHelperFiles()
     QCOMPARE(QorLibiostatus, 0);
     QCOMPARE(readBytes(target), crlfText(t));
     QCOMPARE(entriesOf(dir.path()), QStringList { QStringLiteral("big.csv") });
+}
+
+void TestQorLineLists::saveKeepsTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file in the code page") << QByteArray() << QByteArray("/srv/M\xfcnchen\r\n");
+    QTest::newRow("Windows-1252 file") << QByteArray("/srv/Z\xfcrich\r\n")
+                                       << QByteArray("/srv/M\xfcnchen\r\n");
+    QTest::newRow("UTF-8 file") << QByteArray("/srv/Z\xc3\xbcrich\r\n")
+                                << QByteArray("/srv/M\xc3\xbcnchen\r\n");
+}
+
+// The redirection file is shared with the Windows programs: a rewrite keeps its encoding.
+void TestQorLineLists::saveKeepsTheEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString name = path(QStringLiteral("filesdir.txt"));
+    QFile::remove(name);
+    if (!before.isEmpty())
+        QVERIFY(writeBytes(name, before));
+    SaveLinesToFile({ QStringLiteral("/srv/München") }, name);
+    QCOMPARE(QorLibiostatus, 0);
+    QCOMPARE(readBytes(name), after);
+    QStringList t;
+    LoadLinesFromFile(t, name);
+    QCOMPARE(t, QStringList { QStringLiteral("/srv/München") });
 }
 
 void TestQorLineLists::saveEmptyListEmptiesFile()
