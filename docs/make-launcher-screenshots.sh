@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build"}
 cmake --build "$build" --target launcher_screenshots
 helper="$build/tests/launcher/launcher_screenshots"
-for state in login location launch; do
+for state in login location launch firstrun; do
     xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" \
         "$helper" "$state" "$top/docs/launcher-$state.png"
 done

@@ -8,8 +8,9 @@
 #include "qormessages.h"
 #include "ui_kelmorastartu.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -26,20 +27,32 @@ bool isfile(const QString &path)
 // The platform's native dialog; cancelling it keeps the box's text.
 constexpr int FolderDialogMethod = 0;
 
+const QString ChooseFolderAdvice = QStringLiteral(
+    "Choose the folder that holds Kelmora.exe under Kelmora Programs Folder.");
+
+QString unsetfolderadvice(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("The programs folder is not set. ") + ChooseFolderAdvice;
+    return QStringLiteral("The programs folder cannot be found. Check that the server is "
+                          "reachable, or choose the folder that holds Kelmora.exe under Kelmora "
+                          "Programs Folder.");
+}
+
 } // namespace
 
+// The panels are set before any message: the window behind it already shows the way on.
 void TKelmoraStartfm::checkprogramsfolder()
 {
     const QString folder = ui->Foldered->text();
     if (isfolder(folder)) {
-        ui->Loginpnl->hide();
-        useprogramsfolder();
+        checkfolder(Warn::Modal);
     } else {
-        QorLib::QorShowMessage(QStringLiteral("Folder=") + folder, 0, QString());
         ui->Locationpnl->show();
-        QCoreApplication::processEvents();
-        QorLib::safefocus(ui->Foldered);
         ui->Loginpnl->hide();
+        QorLib::safefocus(ui->Foldered);
+        tell(QStringLiteral("Folder=") + folder + QLatin1Char('\n') + unsetfolderadvice(folder),
+             false);
     }
     if (ui->Locationpnl->isHidden() && ui->Loginpnl->isHidden())
         ui->Locationpnl->show();
@@ -47,22 +60,33 @@ void TKelmoraStartfm::checkprogramsfolder()
 
 void TKelmoraStartfm::FolderedChange()
 {
+    checkfolder(Warn::Modal);
+}
+
+void TKelmoraStartfm::checkfolder(Warn warn)
+{
+    pFolderPending = false;
+    notefolder(QString());
     ui->Loginpnl->hide();
-    if (!isfolder(ui->Foldered->text())) {
+    const QString folder = ui->Foldered->text();
+    if (!isfolder(folder)) {
         ui->Locationpnl->show();
+        if (!folder.isEmpty())
+            notefolder(QStringLiteral("Folder not found: ") + folder);
         return;
     }
-    useprogramsfolder();
+    useprogramsfolder(warn);
 }
 
 // The folder is known to exist; on a network share each further question is a round trip.
-void TKelmoraStartfm::useprogramsfolder()
+void TKelmoraStartfm::useprogramsfolder(Warn warn)
 {
     saveconfig();
     createprognames();
     if (!isfile(Kelmoraprog)) {
-        QorLib::ShowWarning(QStringLiteral("Missing ") + Kelmoraprog, QString());
         ui->Locationpnl->show();
+        warnfolder(warn, QStringLiteral("Missing ") + Kelmoraprog,
+                   QStringLiteral("This folder does not hold Kelmora.exe. ") + ChooseFolderAdvice);
         return;
     }
     Kelmorafilesdir = findKelmorafilesdir();
@@ -71,8 +95,69 @@ void TKelmoraStartfm::useprogramsfolder()
         ui->Loginpnl->show();
         return;
     }
-    QorLib::ShowWarning(QStringLiteral("Missing ") + Usersininame, QString());
     ui->Locationpnl->show();
+    warnfolder(warn, QStringLiteral("Missing ") + Usersininame,
+               QStringLiteral("The users file is not in the shared files folder. Ask your "
+                              "administrator, or choose another programs folder."));
+}
+
+void TKelmoraStartfm::warnfolder(Warn warn, const QString &first, const QString &advice)
+{
+    notefolder(first);
+    if (warn == Warn::Modal)
+        tell(first + QLatin1Char('\n') + advice, true);
+}
+
+// The status line keeps the check's outcome in view after its warning has gone, and gives it
+// without a dialog where one would take the keys of a person still typing. A save failure there
+// is the more urgent line and stays.
+void TKelmoraStartfm::notefolder(const QString &note)
+{
+    if (!pFolderNote.isEmpty() && ui->Statuslab->text() == pFolderNote)
+        ui->Statuslab->clear();
+    pFolderNote = note;
+    if (note.isEmpty())
+        return;
+    log(note);
+    if (pSaveError.isEmpty())
+        ui->Statuslab->setText(note);
+}
+
+void TKelmoraStartfm::foldertyped()
+{
+    pFolderPending = true;
+    Foldertimer->start();
+}
+
+void TKelmoraStartfm::datafoldertyped()
+{
+    pDataPending = true;
+    Foldertimer->start();
+}
+
+void TKelmoraStartfm::folderfinished()
+{
+    if (!pFolderPending)
+        return;
+    // Leaving the box for Close: a warning now would swallow the click that closes.
+    const QWidget *next = QApplication::focusWidget();
+    const bool closing = next == ui->Closebtn || next == ui->Locationclosebtn;
+    checkfolder(closing ? Warn::StatusOnly : Warn::Modal);
+}
+
+void TKelmoraStartfm::datafolderfinished()
+{
+    if (pDataPending)
+        DatafolderedChange();
+}
+
+void TKelmoraStartfm::FoldertimerTimer()
+{
+    Foldertimer->stop();
+    // A pause may be mid-path: the outcome goes to the status line, not into a dialog.
+    if (pFolderPending)
+        checkfolder(Warn::StatusOnly);
+    datafolderfinished();
 }
 
 QString TKelmoraStartfm::findKelmorafilesdir() const

@@ -4,9 +4,11 @@
 
 #include "qorfiles.h"
 #include "platform/qoriniprofile.h"
+#include "qormessages.h"
 #include "qorwidgets.h"
 #include "ui_kelmorastartu.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -17,6 +19,12 @@ namespace {
 const QString VersionText = QStringLiteral("1.03");
 const QString ConfigSection = QStringLiteral("Config");
 const QString SaveFailurePrefix = QStringLiteral("Cannot save settings: ");
+// Long enough for a person to reach for the next letter, short enough to feel like an answer.
+constexpr int TypingPauseMs = 1500;
+// The middle row, shared by the log and the login panel.
+const QRect LogRow(8, 118, 612, 224);
+constexpr int LoginpnlCentreX = 164;
+constexpr int RowGap = 8;
 
 bool isLeftClick(QEvent *event)
 {
@@ -54,6 +62,10 @@ void TKelmoraStartfm::setupControls()
     Closetimer->setObjectName(QStringLiteral("Closetimer"));
     Closetimer->setInterval(4000);
     Closetimer->setSingleShot(true);
+    Foldertimer = new QTimer(this);
+    Foldertimer->setObjectName(QStringLiteral("Foldertimer"));
+    Foldertimer->setInterval(TypingPauseMs);
+    Foldertimer->setSingleShot(true);
 
     ui->Launchpnl->hide();
     ui->Locationpnl->hide();
@@ -63,10 +75,20 @@ void TKelmoraStartfm::setupControls()
     ui->Cancellab->setBuddy(ui->Cancellab);
     ui->Cancellab->installEventFilter(this);
     ui->Configlab->installEventFilter(this);
+    ui->Loginpnl->installEventFilter(this);
+    ui->Memo1->installEventFilter(this);
+    arrangelog();
 
-    connect(ui->Foldered, &QLineEdit::textChanged, this, &TKelmoraStartfm::FolderedChange);
-    connect(ui->Datafoldered, &QLineEdit::textChanged, this,
-            &TKelmoraStartfm::DatafolderedChange);
+    // A half-typed folder is neither checked nor saved: the settings file is the whole machine's.
+    connect(ui->Foldered, &QLineEdit::textChanged, this, &TKelmoraStartfm::foldertyped);
+    connect(ui->Foldered, &QLineEdit::editingFinished, this, &TKelmoraStartfm::folderfinished);
+    // Enter asks again even for the same text: the folder's files may have changed meanwhile.
+    connect(ui->Foldered, &QLineEdit::returnPressed, this, &TKelmoraStartfm::FolderedChange);
+    connect(ui->Datafoldered, &QLineEdit::textChanged, this, &TKelmoraStartfm::datafoldertyped);
+    connect(ui->Datafoldered, &QLineEdit::editingFinished, this,
+            &TKelmoraStartfm::datafolderfinished);
+    connect(Foldertimer, &QTimer::timeout, this, &TKelmoraStartfm::FoldertimerTimer);
+    connect(ui->Locationclosebtn, &QPushButton::clicked, this, &TKelmoraStartfm::ClosebtnClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton2Click);
     connect(ui->Loginbtn, &QPushButton::clicked, this, &TKelmoraStartfm::LoginbtnClick);
@@ -83,15 +105,33 @@ void TKelmoraStartfm::setupControls()
 void TKelmoraStartfm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Restoring a minimised window is no new start. The check runs once the window is on screen,
-    // so that its messages have a window to cover.
+    // Restoring a minimised window is no new start. The check runs before the first frame, so
+    // that no other panel shows meanwhile and takes keys meant for the chosen one.
     if (event->spontaneous())
         return;
-    QMetaObject::invokeMethod(this, &TKelmoraStartfm::FormShow, Qt::QueuedConnection);
+    FormShow();
+    if (!pStartupMessages.isEmpty())
+        QMetaObject::invokeMethod(this, &TKelmoraStartfm::showstartupmessages,
+                                  Qt::QueuedConnection);
+}
+
+void TKelmoraStartfm::closeEvent(QCloseEvent *event)
+{
+    // What was typed last is kept, without a dialog over a closing window.
+    Foldertimer->stop();
+    if (pFolderPending)
+        checkfolder(Warn::StatusOnly);
+    datafolderfinished();
+    QWidget::closeEvent(event);
 }
 
 bool TKelmoraStartfm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        if (watched == ui->Loginpnl || watched == ui->Memo1)
+            arrangelog();
+        return QWidget::eventFilter(watched, event);
+    }
     const bool activated = isLeftClick(event) || event->type() == QEvent::Shortcut;
     if (activated && watched == ui->Cancellab) {
         CancellabClick();
@@ -102,6 +142,48 @@ bool TKelmoraStartfm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Beside the login panel the log gets the row's left half; otherwise the whole row, so that the
+// check's paths can be read.
+void TKelmoraStartfm::arrangelog()
+{
+    const bool beside = !ui->Memo1->isHidden() && !ui->Loginpnl->isHidden();
+    const int loginX
+        = beside ? LogRow.right() + 1 - ui->Loginpnl->width() : LoginpnlCentreX;
+    ui->Loginpnl->move(loginX, LogRow.top());
+    QRect log = LogRow;
+    if (beside)
+        log.setRight(loginX - RowGap - 1);
+    ui->Memo1->setGeometry(log);
+}
+
+void TKelmoraStartfm::tell(const QString &message, bool warning)
+{
+    if (formshowrunning) {
+        pStartupMessages.append({message, warning});
+        return;
+    }
+    if (warning)
+        QorLib::ShowWarning(message, QString());
+    else
+        QorLib::QorShowMessage(message, 0, QString());
+}
+
+void TKelmoraStartfm::showstartupmessages()
+{
+    pShowingStartupMessages = true;
+    while (!pStartupMessages.isEmpty() && isVisible()) {
+        const StartupMessage message = pStartupMessages.takeFirst();
+        tell(message.text, message.warning);
+    }
+    pStartupMessages.clear();
+    pShowingStartupMessages = false;
+}
+
+bool TKelmoraStartfm::startupmessagespending() const
+{
+    return pShowingStartupMessages || !pStartupMessages.isEmpty();
 }
 
 void TKelmoraStartfm::FormShow()
@@ -158,7 +240,7 @@ void TKelmoraStartfm::saveconfig()
     showsavefailure(saved ? QString() : ini.LastErrorText());
 }
 
-// Runs on every keystroke in a folder box, so a failure is a status line, not a dialog.
+// A status line, not a dialog: the folder check goes on after it.
 void TKelmoraStartfm::showsavefailure(const QString &reason)
 {
     const QString message = SaveFailurePrefix + findconfigname() + QStringLiteral(" (") + reason
@@ -194,6 +276,7 @@ void TKelmoraStartfm::log(const QString &s)
 
 void TKelmoraStartfm::DatafolderedChange()
 {
+    pDataPending = false;
     saveconfig();
 }
 

@@ -60,6 +60,11 @@ public:
     void ClosetimerTimer();
     void ConfiglabClick();
     void ClosebtnClick();
+    // A pause in typing in a folder box: what was typed counts as finished.
+    void FoldertimerTimer();
+
+    // Whether messages of the start-up check still wait for the window to be on screen.
+    bool startupmessagespending() const;
 
     // The window's state, as the rest of the launcher reads it.
     QString Kelmorafilesdir;
@@ -75,12 +80,27 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Warn { Modal, StatusOnly };
+
     void setupControls();
+    void arrangelog();
     void checkprogramsfolder();
-    void useprogramsfolder();
+    // The programs-folder check; StatusOnly puts its warnings in the status line alone.
+    void checkfolder(Warn warn);
+    void useprogramsfolder(Warn warn);
+    void warnfolder(Warn warn, const QString &first, const QString &advice);
+    void notefolder(const QString &note);
+    // Start-up messages wait until the window is on screen, so that they have a window to cover.
+    void tell(const QString &message, bool warning);
+    void showstartupmessages();
+    void foldertyped();
+    void datafoldertyped();
+    void folderfinished();
+    void datafolderfinished();
     void checklocal(const QString &progname);
     void setlocalfilesfolder();
     // quotedvalues: the folders the command line carries in quotes.
@@ -103,4 +123,16 @@ private:
     // The check lets window messages run; a second login meanwhile must not start another.
     bool pChecking = false;
     QString pSaveError;
+    QTimer *Foldertimer = nullptr;
+    // Typed text in a folder box that has not been checked and saved yet.
+    bool pFolderPending = false;
+    bool pDataPending = false;
+    // The folder check's last note in the status line.
+    QString pFolderNote;
+    struct StartupMessage {
+        QString text;
+        bool warning;
+    };
+    QList<StartupMessage> pStartupMessages;
+    bool pShowingStartupMessages = false;
 };

@@ -1,10 +1,13 @@
-// Brings the launcher window into one of its three arrangements on a throw-away machine and
+// Brings the launcher window into one of its arrangements on a throw-away machine and
 // photographs the screen with ImageMagick's import, for the documentation. Run under Xvfb by
-// docs/make-launcher-screenshots.sh:  launcher_screenshots login|location|launch <file.png>
+// docs/make-launcher-screenshots.sh:
+//     launcher_screenshots login|location|launch|firstrun <file.png>
+// firstrun is the first start on a machine, with its message still open.
 
 #include "launcherfixture.h"
 
 #include "qorapplication.h"
+#include "qortestmodal.h"
 #include "qorwidgets.h"
 
 #include <QApplication>
@@ -58,6 +61,38 @@ bool arrange(TKelmoraStartfm &window, const QString &state)
     return false;
 }
 
+int photograph(const QRect &frame, const QString &file)
+{
+    const QString crop = QStringLiteral("%1x%2+%3+%4")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(frame.x())
+                             .arg(frame.y());
+    return QProcess::execute(QStringLiteral("import"),
+                             {QStringLiteral("-window"), QStringLiteral("root"),
+                              QStringLiteral("-crop"), crop, QStringLiteral("+repage"), file});
+}
+
+// The message is photographed over the window before it is answered.
+int photographFirstRun(const Machine &machine, const QString &file)
+{
+    TKelmoraStartfm window{machine.local(), QStringList()};
+    QorLib::setMainForm(&window);
+    window.move(0, 0);
+    int result = 1;
+    auto answer = QorTest::whenModal(
+        [](QWidget *modal) { return QorTest::modalButton(modal, QStringLiteral("OK")); },
+        [&](QWidget *modal) {
+            QTest::qWait(500);
+            result = photograph(window.frameGeometry(), file);
+            QTest::mouseClick(QorTest::modalButton(modal, QStringLiteral("OK")), Qt::LeftButton);
+        });
+    window.show();
+    QTest::qWaitFor([&] { return startupFinished(window); });
+    QorLib::setMainForm(nullptr);
+    return answer->done ? result : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,11 +101,13 @@ int main(int argc, char *argv[])
     QorLib::QorApplicationScope library;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
-        qWarning("usage: launcher_screenshots login|location|launch <file.png>");
+        qWarning("usage: launcher_screenshots login|location|launch|firstrun <file.png>");
         return 2;
     }
     const QString state = args.at(1);
     Machine machine;
+    if (state == QStringLiteral("firstrun"))
+        return photographFirstRun(machine, args.at(2));
     prepareFolders(machine);
     // The location picture is the first start on a machine: no settings yet.
     if (state == QStringLiteral("location"))
@@ -82,16 +119,7 @@ int main(int argc, char *argv[])
     if (!arrange(*window, state))
         return 2;
     QTest::qWait(500);
-    const QRect frame = window->frameGeometry();
-    const QString crop = QStringLiteral("%1x%2+%3+%4")
-                             .arg(frame.width())
-                             .arg(frame.height())
-                             .arg(frame.x())
-                             .arg(frame.y());
-    const int result = QProcess::execute(
-        QStringLiteral("import"),
-        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop,
-         QStringLiteral("+repage"), args.at(2)});
+    const int result = photograph(window->frameGeometry(), args.at(2));
     QorLib::setMainForm(nullptr);
     return result;
 }

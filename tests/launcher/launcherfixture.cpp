@@ -117,7 +117,8 @@ QDateTime Machine::fileTime(const QString &path)
 bool startupFinished(TKelmoraStartfm &window)
 {
     const auto *version = window.findChild<QLabel *>(QStringLiteral("Version2lab"));
-    return version && version->text() == QStringLiteral("1.03") && !window.formshowrunning;
+    return version && version->text() == QStringLiteral("1.03") && !window.formshowrunning
+           && !window.startupmessagespending();
 }
 
 std::unique_ptr<TKelmoraStartfm> openLauncher(const Machine &machine, const QStringList &params,

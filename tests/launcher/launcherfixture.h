@@ -76,6 +76,7 @@ private:
 std::unique_ptr<TKelmoraStartfm> openLauncher(const Machine &machine,
                                               const QStringList &params = {},
                                               const QString &localFolder = QString());
+// The start-up check has run and its messages have been answered.
 bool startupFinished(TKelmoraStartfm &window);
 
 // Whether a control of the window is shown (it and its panels are not hidden).

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace LauncherTest;
@@ -31,13 +32,35 @@ QLineEdit *edit(const TKelmoraStartfm &window, const char *name)
     return window.findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-// Every leading part of a path, as typing it letter by letter produces them.
-QStringList prefixes(const QString &path)
+const QString ChooseFolder
+    = QStringLiteral("Choose the folder that holds Kelmora.exe under Kelmora Programs Folder.");
+const QString NotSetAdvice = QStringLiteral("\nThe programs folder is not set. ") + ChooseFolder;
+const QString FirstRunMessage = QStringLiteral("Folder=") + NotSetAdvice;
+const QString NoMainProgramAdvice
+    = QStringLiteral("\nThis folder does not hold Kelmora.exe. ") + ChooseFolder;
+
+enum Finish { Enter, LeaveBox, Pause };
+
+void finishTyping(TKelmoraStartfm &window, QLineEdit *box, int finish)
 {
-    QStringList result;
-    for (qsizetype length = 1; length <= path.size(); ++length)
-        result.append(path.left(length));
-    return result;
+    if (finish == Enter) {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (finish == LeaveBox) {
+        QTest::keyClick(box, Qt::Key_Tab);
+    } else {
+        const auto *timer = window.findChild<QTimer *>(QStringLiteral("Foldertimer"));
+        QVERIFY(timer && timer->isActive());
+        QVERIFY(QTest::qWaitFor([&] { return !timer->isActive(); }));
+    }
+}
+
+// Focus as a person's typing needs it: in an active window.
+void focusBox(TKelmoraStartfm &window, QLineEdit *box)
+{
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QVERIFY(box->hasFocus());
 }
 
 } // namespace
@@ -50,11 +73,13 @@ private Q_SLOTS:
     void initTestCase();
     void startsWithThePanelTheFolderCalls_data();
     void startsWithThePanelTheFolderCalls();
-    void typingAFolderChecksEachExistingStep();
+    void typingAFolderWaitsUntilItIsFinished_data();
+    void typingAFolderWaitsUntilItIsFinished();
     void redirectionFileNamesTheUsersFolder_data();
     void redirectionFileNamesTheUsersFolder();
     void debugShowsTheLog_data();
     void debugShowsTheLog();
+    void theLogCanBeReadButNotTyped();
     void editingEitherFolderWritesBothKeys();
     void aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine();
     void linksShowTheSettingsAndClose();
@@ -74,11 +99,21 @@ void TestLauncherStart::startsWithThePanelTheFolderCalls_data()
     QTest::addColumn<QString>("expectedMessage"); // %P: the programs folder without delimiter
     QTest::addColumn<bool>("loginShown");
 
-    QTest::newRow("first start, no settings file") << int(NoSettings) << "Folder=" << false;
+    QTest::newRow("first start, no settings file") << int(NoSettings) << FirstRunMessage << false;
     QTest::newRow("programs folder and users file found") << int(Complete) << "" << true;
-    QTest::newRow("programs folder gone") << int(FolderMissing) << "Folder=%P/gone" << false;
-    QTest::newRow("no Kelmora.exe") << int(NoMainProgram) << "Missing %P/Kelmora.exe" << false;
-    QTest::newRow("no users file") << int(NoUsersFile) << "Missing %P/files/Users.data" << false;
+    QTest::newRow("programs folder gone")
+        << int(FolderMissing)
+        << "Folder=%P/gone\nThe programs folder cannot be found. Check that the server is "
+           "reachable, or choose the folder that holds Kelmora.exe under Kelmora Programs Folder."
+        << false;
+    QTest::newRow("no Kelmora.exe") << int(NoMainProgram)
+                                    << QStringLiteral("Missing %P/Kelmora.exe") + NoMainProgramAdvice
+                                    << false;
+    QTest::newRow("no users file")
+        << int(NoUsersFile)
+        << "Missing %P/files/Users.data\nThe users file is not in the shared files folder. Ask "
+           "your administrator, or choose another programs folder."
+        << false;
 }
 
 void TestLauncherStart::startsWithThePanelTheFolderCalls()
@@ -101,8 +136,13 @@ void TestLauncherStart::startsWithThePanelTheFolderCalls()
     const QString settingsBefore = machine.readSettings();
 
     MessageCatcher catcher;
-    auto window = openLauncher(machine);
-    QVERIFY(startupFinished(*window));
+    auto window = std::make_unique<TKelmoraStartfm>(machine.local(), QStringList());
+    window->show();
+    // Before any event runs, that is in the first frame: a login panel shown for a moment would
+    // take keys meant for the location panel.
+    QCOMPARE(shown(*window, "Loginpnl"), loginShown);
+    QCOMPARE(shown(*window, "Locationpnl"), !loginShown);
+    QVERIFY(QTest::qWaitFor([&] { return startupFinished(*window); }));
 
     expectedMessage.replace(QStringLiteral("%P"), programs);
     QCOMPARE(catcher.messages,
@@ -115,35 +155,73 @@ void TestLauncherStart::startsWithThePanelTheFolderCalls()
     QCOMPARE(QFileInfo::exists(machine.settingsFile()), setup != NoSettings);
 }
 
-void TestLauncherStart::typingAFolderChecksEachExistingStep()
+void TestLauncherStart::typingAFolderWaitsUntilItIsFinished_data()
 {
+    QTest::addColumn<QString>("typed"); // %P: the programs folder without delimiter
+    QTest::addColumn<int>("finish");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("expectedWarning");
+    QTest::addColumn<QString>("expectedStatus");
+    QTest::addColumn<bool>("loginShown");
+
+    const QString missing = QStringLiteral("Missing %P/files/Kelmora.exe");
+    QTest::newRow("complete folder, Enter") << "%P" << int(Enter) << true << "" << "" << true;
+    QTest::newRow("complete folder, leaving the box") << "%P" << int(LeaveBox) << true << "" << ""
+                                                      << true;
+    QTest::newRow("complete folder, pause") << "%P" << int(Pause) << true << "" << "" << true;
+    QTest::newRow("folder without Kelmora.exe, Enter")
+        << "%P/files" << int(Enter) << true << missing + NoMainProgramAdvice << missing << false;
+    QTest::newRow("folder without Kelmora.exe, leaving the box")
+        << "%P/files" << int(LeaveBox) << true << missing + NoMainProgramAdvice << missing
+        << false;
+    // A pause may be mid-path: no dialog to swallow the next letters.
+    QTest::newRow("folder without Kelmora.exe, pause")
+        << "%P/files" << int(Pause) << true << "" << missing << false;
+    QTest::newRow("no such folder, Enter") << "%P/nowhere" << int(Enter) << false << ""
+                                           << "Folder not found: %P/nowhere" << false;
+}
+
+void TestLauncherStart::typingAFolderWaitsUntilItIsFinished()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, finish);
+    QFETCH(bool, saved);
+    QFETCH(QString, expectedWarning);
+    QFETCH(QString, expectedStatus);
+    QFETCH(bool, loginShown);
     Machine machine;
     machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    const QString programs = withoutDelimiter(machine.programs());
+    for (QString *text : {&typed, &expectedWarning, &expectedStatus})
+        text->replace(QStringLiteral("%P"), programs);
     MessageCatcher catcher;
     auto window = openLauncher(machine);
-    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Folder=")});
+    QCOMPARE(catcher.messages, QStringList{FirstRunMessage});
     catcher.messages.clear();
-
-    QString target = machine.programs();
-    target.chop(1);
-    QStringList expectedWarnings;
     QLineEdit *folder = edit(*window, "Foldered");
-    QString lastSaved = QStringLiteral("<absent>");
-    for (const QString &typed : prefixes(target)) {
-        QTest::keyClick(folder, typed.back().toLatin1());
-        QCOMPARE(folder->text(), typed);
-        const bool isFolder = QFileInfo(typed).isDir();
-        if (isFolder)
-            lastSaved = typed;
-        if (isFolder && typed != target)
-            expectedWarnings.append(QStringLiteral("Missing ") + QorLib::addtrailing(typed)
-                                    + QStringLiteral("Kelmora.exe"));
-        QCOMPARE(iniValue(machine, "Folder"), lastSaved);
-        QCOMPARE(shown(*window, "Loginpnl"), typed == target);
+    focusBox(*window, folder);
+
+    // Each leading part ("/", "/tmp", ...) names a folder on the way that must not be taken.
+    for (const QChar letter : typed) {
+        QTest::keyClick(folder, letter.toLatin1());
+        QVERIFY(catcher.messages.isEmpty());
+        QVERIFY(!shown(*window, "Loginpnl"));
     }
-    QCOMPARE(catcher.messages, expectedWarnings);
+    QCOMPARE(folder->text(), typed);
+    QVERIFY(!QFileInfo::exists(machine.settingsFile()));
+
+    finishTyping(*window, folder, finish);
+    QCOMPARE(catcher.messages,
+             expectedWarning.isEmpty() ? QStringList() : QStringList{expectedWarning});
+    QCOMPARE(iniValue(machine, "Folder"), saved ? typed : QStringLiteral("<absent>"));
+    QCOMPARE(textOf(*window, "Statuslab"), expectedStatus);
+    QCOMPARE(shown(*window, "Loginpnl"), loginShown);
     QVERIFY(shown(*window, "Locationpnl"));
-    QCOMPARE(window->Usersininame, machine.filesOfPrograms() + QStringLiteral("Users.data"));
+
+    // The same value finished again, by leaving the box: no second warning.
+    focusBox(*window, folder);
+    edit(*window, "Datafoldered")->setFocus();
+    QCOMPARE(catcher.messages.size(), expectedWarning.isEmpty() ? 0 : 1);
 }
 
 void TestLauncherStart::redirectionFileNamesTheUsersFolder_data()
@@ -231,6 +309,40 @@ void TestLauncherStart::debugShowsTheLog()
     QCOMPARE(window->LocalExePath, machine.local());
 }
 
+void TestLauncherStart::theLogCanBeReadButNotTyped()
+{
+    Machine machine;
+    machine.makeStandardPrograms({{QStringLiteral("anna"), QStringLiteral("pw")}});
+    machine.writeSettings(withoutDelimiter(machine.programs()), QString());
+    auto window = openLauncher(machine, words({"DEBUG"}));
+    auto *memo = window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    QVERIFY(shown(*window, "Memo1"));
+    QLineEdit *user = edit(*window, "Userlabed");
+    focusBox(*window, user);
+    const QString before = logText(*window);
+
+    // Tab goes round the controls without stopping in the log, and typing there changes nothing.
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != memo);
+    }
+    QTest::keyClicks(memo, QStringLiteral("typed"));
+    QCOMPARE(logText(*window), before);
+    const auto *login = window->findChild<QWidget *>(QStringLiteral("Loginpnl"));
+    QVERIFY(!memo->geometry().intersects(login->geometry()));
+
+    // After the login the check's paths and decisions fill the log; each line fits.
+    user->setText(QStringLiteral("anna"));
+    edit(*window, "Passworded")->setText(QStringLiteral("pw"));
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
+    QVERIFY(shown(*window, "Launchpnl"));
+    const QStringList lines = logText(*window).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 2);
+    for (const QString &line : lines)
+        QVERIFY2(memo->fontMetrics().horizontalAdvance(line) < memo->viewport()->width(),
+                 qPrintable(line));
+}
+
 void TestLauncherStart::editingEitherFolderWritesBothKeys()
 {
     Machine machine;
@@ -245,16 +357,18 @@ void TestLauncherStart::editingEitherFolderWritesBothKeys()
     // Only the files folder changes, yet the programs folder is written with it.
     QFile::remove(machine.settingsFile());
     edit(*window, "Datafoldered")->setText(QStringLiteral("/new/data"));
+    QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
     QCOMPARE(iniValue(machine, "Folder"), programs);
     QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
 
     // Picked folders are written as typed, without a delimiter added.
     const QString other = machine.makeFolder(QStringLiteral("other"));
     edit(*window, "Foldered")->setText(other);
+    QTest::keyClick(edit(*window, "Foldered"), Qt::Key_Return);
     QCOMPARE(iniValue(machine, "Folder"), other);
     QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
     QCOMPARE(catcher.messages, QStringList{QStringLiteral("Missing ") + other
-                                           + QStringLiteral("Kelmora.exe")});
+                                           + QStringLiteral("Kelmora.exe") + NoMainProgramAdvice});
 }
 
 void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine()
@@ -267,9 +381,10 @@ void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLin
     qputenv("ALLUSERSPROFILE", QFile::encodeName(blocked));
     MessageCatcher catcher;
     auto window = openLauncher(machine);
-    QCOMPARE(catcher.messages, QStringList{QStringLiteral("Folder=")});
+    QCOMPARE(catcher.messages, QStringList{FirstRunMessage});
 
     edit(*window, "Foldered")->setText(machine.programs());
+    QTest::keyClick(edit(*window, "Foldered"), Qt::Key_Return);
     const QString failure = QStringLiteral("Cannot save settings: ") + blocked
                             + QStringLiteral("/KelmoraStart.ini (folder not found)");
     QCOMPARE(textOf(*window, "Statuslab"), failure);
@@ -280,6 +395,7 @@ void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLin
 
     qputenv("ALLUSERSPROFILE", QFile::encodeName(machine.allusers()));
     edit(*window, "Datafoldered")->setText(QStringLiteral("/data"));
+    QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
     QCOMPARE(textOf(*window, "Statuslab"), QString());
     QCOMPARE(iniValue(machine, "Folder"), machine.programs());
 }
@@ -331,7 +447,7 @@ void TestLauncherStart::folderButtonsFillTheirBoxes()
     machine.makeFolder(QStringLiteral("shared"));
     MessageCatcher catcher;
     auto window = openLauncher(machine);
-    QCOMPARE(catcher.messages, words({"Folder="}));
+    QCOMPARE(catcher.messages, QStringList{FirstRunMessage});
 
     QString title;
     const QString pickedPath = picked.isEmpty() ? QString() : machine.path(picked);
