@@ -18,6 +18,8 @@ using namespace Kelmora;
 
 void TInstallfm::AddbtnClick()
 {
+    if (pListsLocked)
+        return;
     QList<QTreeWidgetItem *> added;
     for (int i = 0; i < ui->Serverlv->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *entry = ui->Serverlv->topLevelItem(i);
@@ -29,10 +31,15 @@ void TInstallfm::AddbtnClick()
         added.append(newlistentry(texts, false));
     }
     ui->Locallv->addTopLevelItems(added);
+    // The added entries stand at the end, outside any order the arrow shows.
+    if (!added.isEmpty())
+        clearsortarrow(ui->Locallv);
 }
 
 void TInstallfm::DeleteLnkClick()
 {
+    if (pListsLocked)
+        return;
     if (QorLib::AskYesNo(QStringLiteral("Are you sure?"), QLatin1Char('0')) != QLatin1Char('1'))
         return;
     for (int i = ui->Locallv->topLevelItemCount() - 1; i >= 0; --i) {
@@ -43,14 +50,18 @@ void TInstallfm::DeleteLnkClick()
 
 void TInstallfm::InstallbtnClick()
 {
+    if (pListsLocked)
+        return;
     ui->Installbtn->setEnabled(false);
+    setlistslocked(true);
     QCoreApplication::processEvents();
     QorLib::cursorbusy();
     const auto restore = qScopeGuard([this] {
         QorLib::cursornormal();
         ui->Installinglab->clear();
         ui->ProgressBar1->hide();
-        if (!unattended())
+        setlistslocked(false);
+        if (!unattended() && pListed)
             ui->Installbtn->setEnabled(true);
     });
 

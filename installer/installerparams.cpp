@@ -60,6 +60,19 @@ bool createstargetfolder(const QStringList &words)
         && !paramvalue(words, QStringLiteral("FILESDIRNAME")).isEmpty();
 }
 
+bool isunattendedjob(const QStringList &words)
+{
+    return !paramvalue(words, QStringLiteral("INSTALL")).isEmpty()
+        || !paramvalue(words, QStringLiteral("FILESDIRCONTENTS")).isEmpty();
+}
+
+bool isquietjob(const QStringList &words)
+{
+    QString ignored;
+    return isunattendedjob(words)
+        && QorLib::FindRunTimeParameterIn(words, QStringLiteral("QUIET"), ignored);
+}
+
 bool isredirectionfile(const QString &fileName)
 {
     return lastpathpart(fileName).compare(RedirectionFileName, Qt::CaseInsensitive) == 0;

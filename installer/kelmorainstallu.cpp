@@ -30,6 +30,8 @@ namespace {
 const QString Version = QStringLiteral("v1.00");
 constexpr int Timer1Interval = 500;
 constexpr int AutolabPixelHeight = 15;
+// Below this the scaled fonts and the buttons' captions no longer fit their controls.
+constexpr QSize SmallestSize(640, 360);
 
 // The server programs that `mask` finds in `folder`, as list entries, when their upper-case name
 // holds the upper-case filter.
@@ -37,13 +39,13 @@ void addprograms(const QString &folder, const QString &mask, const QString &filt
     QList<QTreeWidgetItem *> &entries)
 {
     QStringList names;
-    QStringList times;
-    QorLib::findfilesbymask(folder, mask, &names, nullptr, &times, 0, false);
+    QorLib::findfilesbymask(folder, mask, &names, nullptr, nullptr, 0, false);
     const QString upperFilter = QorLib::upcase(filter);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!filter.isEmpty() && !QorLib::upcase(names.at(i)).contains(upperFilter))
+    for (const QString &name : std::as_const(names)) {
+        if (!filter.isEmpty() && !QorLib::upcase(name).contains(upperFilter))
             continue;
-        entries.append(newlistentry(QStringList { names.at(i), times.value(i) }, checkable));
+        const QString date = listdatetext(QFileInfo(folder + name).lastModified());
+        entries.append(newlistentry(QStringList { name, date }, checkable));
     }
 }
 
@@ -57,15 +59,17 @@ TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
     // Settings sections and language files know the window by this name.
     setObjectName(QStringLiteral("Installfm"));
     ui->setupUi(this);
+    pQuiet = isquietjob(params);
+    if (pQuiet)
+        setAttribute(Qt::WA_DontShowOnScreen);
+    setMinimumSize(SmallestSize);
+    ui->Installbtn->setEnabled(false);
     setFont(QorLib::formfont(QStringLiteral("Tahoma"), 11));
     QFont bold = QorLib::formfont(QStringLiteral("Tahoma"), AutolabPixelHeight);
     bold.setBold(true);
     ui->Autolab->setFont(bold);
-    ui->Serverlv->setColumnWidth(0, 220);
-    ui->Locallv->setColumnWidth(0, 220);
-    // The lists sort themselves on a column click, not through the view's own sorting.
-    ui->Serverlv->header()->setSectionsClickable(true);
-    ui->Locallv->header()->setSectionsClickable(true);
+    setupcolumns(ui->Serverlv);
+    setupcolumns(ui->Locallv);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -74,6 +78,34 @@ TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
 }
 
 TInstallfm::~TInstallfm() = default;
+
+void TInstallfm::setupcolumns(QTreeWidget *lv)
+{
+    QHeaderView *header = lv->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // The lists sort themselves on a column click, not through the view's own sorting.
+    header->setSectionsClickable(true);
+}
+
+// A new listing is in file-system order, whatever the arrow of the last sort said.
+void TInstallfm::clearsortarrow(QTreeWidget *lv)
+{
+    lv->header()->setSortIndicatorShown(false);
+    lv->header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+// Sorting, deleting or adding while an install walks the list by position would skip an entry
+// or install one twice.
+void TInstallfm::setlistslocked(bool locked)
+{
+    pListsLocked = locked;
+    ui->Serverlv->header()->setSectionsClickable(!locked);
+    ui->Locallv->header()->setSectionsClickable(!locked);
+    ui->DeleteLnk->setEnabled(!locked);
+    ui->Addbtn->setEnabled(!locked && !unattended());
+}
 
 void TInstallfm::connectcontrols()
 {
@@ -168,10 +200,13 @@ void TInstallfm::FormShow()
         Timer1->start();
         return;
     }
-    if (unattended())
-        pExitCode = ExitFolderMissing;
-    // After the window is up, so that the warning covers it rather than an empty screen.
     const QString warning = QStringLiteral("Missing server folder ") + serverfolder();
+    if (unattended()) {
+        pExitCode = ExitFolderMissing;
+        finishjob(warning);
+        return;
+    }
+    // After the window is up, so that the warning covers it rather than an empty screen.
     QMetaObject::invokeMethod(
         this, [this, warning] { warn(warning); }, Qt::QueuedConnection);
 }
@@ -233,7 +268,8 @@ void TInstallfm::finishjob(const QString &warning)
 void TInstallfm::warn(const QString &message)
 {
     qWarning().noquote() << message;
-    QorLib::ShowWarning(message, QString());
+    if (!pQuiet)
+        QorLib::ShowWarning(message, QString());
 }
 
 // Nothing went wrong: a script reads it on the error output, a person in a message.
@@ -261,6 +297,7 @@ void TInstallfm::Timer1Timer()
         return;
     }
     FindPrograms(serverfolder(), ui->Serverlv, QString());
+    pListed = true;
     ui->Installbtn->setEnabled(true);
 }
 
@@ -278,6 +315,7 @@ void TInstallfm::FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QS
     }
     QorLib::TUpdateBracket bracket(aLV);
     aLV->addTopLevelItems(entries);
+    clearsortarrow(aLV);
 }
 
 void TInstallfm::FilterEdKeyUp()
@@ -307,11 +345,15 @@ void TInstallfm::InvertLnkClick()
 
 void TInstallfm::ServerlvColumnClick(int column)
 {
+    if (pListsLocked)
+        return;
     QorLib::QorLVSort(ui->Serverlv, ui->Serverlv, column, SortDir1, false, false, 0);
 }
 
 void TInstallfm::LocallvColumnClick(int column)
 {
+    if (pListsLocked)
+        return;
     QorLib::QorLVSort(ui->Locallv, ui->Locallv, column, SortDir2, false, false, 0);
 }
 

@@ -75,6 +75,9 @@ private:
     QString localfolder() const;
     bool unattended() const { return !Autoname.isEmpty(); }
     void setbusy(bool busy);
+    void setlistslocked(bool locked);
+    void setupcolumns(QTreeWidget *lv);
+    void clearsortarrow(QTreeWidget *lv);
     QStringList installlistnames() const;
 
     std::unique_ptr<Ui::TInstallfm> ui;
@@ -88,6 +91,11 @@ private:
     int pExitCode = 0;
     bool pShowDone = false;
     bool pBusy = false;
+    // A quiet job shows no window and no message: warnings go to the error output only.
+    bool pQuiet = false;
+    // The server folder has been listed: only then is there anything to install from.
+    bool pListed = false;
+    bool pListsLocked = false;
     // The web update of the local folder, for as long as the window is shown.
     std::unique_ptr<Kelmora::tnewsoftware> newobj;
 };

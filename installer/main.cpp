@@ -19,17 +19,40 @@ QString noelevatormessage(const QString &folder)
         + QStringLiteral(", but pkexec, which asks for them, is not installed on this computer.");
 }
 
+QString nodisplaymessage()
+{
+    return QStringLiteral("The installer's window needs a display, and none is open (DISPLAY is "
+                          "not set). Scripts run a job with INSTALL= or FILESDIRCONTENTS=, which "
+                          "needs none.");
+}
+
 bool iswebupdate(const QStringList &words)
 {
     return !Kelmora::paramvalue(words, QStringLiteral("WEBUPDATE")).isEmpty();
 }
 
-// A scheduled web update runs without a window, also where no display is open.
+bool hasdisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// A scheduled web update or a quiet job runs without a window, also where no display is open.
 void allowrunwithoutdisplay()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!hasdisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The words of this run. An unattended job where no display is open runs quietly: a message
+// there could never be answered and the job would not end.
+QStringList jobwords()
+{
+    QStringList words = QorLib::runtimeparameters();
+    if (Kelmora::isunattendedjob(words) && !hasdisplay())
+        words.append(QStringLiteral("QUIET"));
+    return words;
 }
 
 } // namespace
@@ -38,14 +61,19 @@ int main(int argc, char *argv[])
 {
     // An elevated run gets the display and the settings folder as words: pkexec clears them.
     Kelmora::adoptpassedvariables(QorLib::runtimeparameters());
-    if (iswebupdate(QorLib::runtimeparameters()))
+    const QStringList words = jobwords();
+    const bool quiet = Kelmora::isquietjob(words);
+    if (iswebupdate(words) || quiet)
         allowrunwithoutdisplay();
+    else if (!hasdisplay()) {
+        qWarning().noquote() << nodisplaymessage();
+        return Kelmora::ExitFailed;
+    }
     QApplication app(argc, argv);
     QorLib::QorApplicationScope library;
     QorNet::enablewebloading();
 
     // Writing into a protected folder needs administrator rights: ask for them only then.
-    const QStringList words = QorLib::runtimeparameters();
     const QString target = Kelmora::targetfolderfrom(words, QorLib::findexepath());
     const Kelmora::TElevation elevation = Kelmora::runelevatedifneeded(
         words, QorLib::findexename(), target, Kelmora::createstargetfolder(words));
@@ -54,7 +82,7 @@ int main(int argc, char *argv[])
     if (elevation.outcome == Kelmora::TElevation::NoHelper) {
         const QString message = noelevatormessage(target);
         qWarning().noquote() << message;
-        if (!iswebupdate(words))
+        if (!iswebupdate(words) && !quiet)
             QorLib::ShowWarning(message, QString());
     }
     if (iswebupdate(words))

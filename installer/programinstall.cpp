@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <functional>
 #include <memory>
 
 namespace Kelmora {
@@ -20,9 +21,20 @@ namespace {
 const int BackupCount = 10;
 const int LockWaitMs = 10 * 60 * 1000;
 
-QString installError(int code)
+// The code for scripts and the support desk, then what a person needs to act on it.
+QString installError(int code, const QString &name, const QString &server, const QString &local,
+    const QString &reason)
 {
-    return QStringLiteral("Install error code:") + QString::number(code);
+    return QStringLiteral("Install error code:") + QString::number(code)
+        + QStringLiteral("\nCould not copy ") + name + QStringLiteral(" from ") + server
+        + QStringLiteral(" to ") + local + QStringLiteral(": ") + reason;
+}
+
+QString copyreason(int code, const QString &source)
+{
+    if (!QFileInfo::exists(source))
+        return QStringLiteral("not on the server");
+    return QorLib::Platform::errorDescription(code);
 }
 
 QString couldNotInstall(const QString &name)
@@ -33,14 +45,16 @@ QString couldNotInstall(const QString &name)
 // Waits for other installers working in the same folder, keeping the window responsive. The lock
 // is never taken over by age, only from an installer that no longer runs: a large copy over a
 // slow network may take long.
-std::unique_ptr<QLockFile> lockfolder(const QString &localFolder, QString &message)
+std::unique_ptr<QLockFile> lockfolder(const QString &localFolder, QString &message,
+    const std::function<QString(int, const QString &)> &failure)
 {
     auto lock = std::make_unique<QLockFile>(localFolder + QStringLiteral(".KelmoraInstaller.lock"));
     lock->setStaleLockTime(0);
     QDeadlineTimer deadline(LockWaitMs);
     while (!lock->tryLock(100)) {
         if (lock->error() == QLockFile::PermissionError) {
-            message = installError(QorLib::Platform::ErrAccessDenied);
+            message
+                = failure(QorLib::Platform::ErrAccessDenied, QStringLiteral("access denied"));
             return nullptr;
         }
         if (lock->error() == QLockFile::UnknownError) {
@@ -138,11 +152,15 @@ bool installprogram(
     }
     const QString server = QorLib::addtrailing(serverFolder);
     const QString local = QorLib::addtrailing(localFolder);
+    const auto failure = [&](int code, const QString &reason) {
+        return installError(code, name, server, local, reason);
+    };
     if (!QFileInfo(local).isDir()) {
-        message = installError(QorLib::Platform::ErrPathNotFound);
+        message = failure(
+            QorLib::Platform::ErrPathNotFound, QStringLiteral("the local folder is missing"));
         return false;
     }
-    const auto lock = lockfolder(local, message);
+    const auto lock = lockfolder(local, message, failure);
     if (!lock)
         return false;
 
@@ -152,7 +170,7 @@ bool installprogram(
     const int code = QorLib::copyfilereplace(source, copy, QorLib::CopyRights::Program);
     if (code != 0 || !copyiswhole(source, copy)) {
         QFile::remove(copy);
-        message = code != 0 ? installError(code) : couldNotInstall(name);
+        message = code != 0 ? failure(code, copyreason(code, source)) : couldNotInstall(name);
         return false;
     }
     if (sameasinstalled(copy, local + name)) {

@@ -35,9 +35,9 @@ QStringList TInstallfm::installlistnames() const
 void TInstallfm::setbusy(bool busy)
 {
     pBusy = busy;
-    for (QWidget *control : { static_cast<QWidget *>(ui->Installbtn),
-             static_cast<QWidget *>(ui->Addbtn), static_cast<QWidget *>(ui->WebUpdateLnk) })
-        control->setEnabled(!busy);
+    setlistslocked(busy);
+    ui->WebUpdateLnk->setEnabled(!busy);
+    ui->Installbtn->setEnabled(!busy && pListed && !unattended());
     if (busy)
         QorLib::cursorbusy();
     else

@@ -52,6 +52,12 @@ public:
         pOnlyPrograms = true;
         return *this;
     }
+    // No display at all: the program must manage without one or fail on its own.
+    TInstallerRun &withoutdisplay()
+    {
+        pNoDisplay = true;
+        return *this;
+    }
     TInstallerRun &withvariable(const QString &name, const QString &value)
     {
         pVariables.insert(name, value);
@@ -139,6 +145,10 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                    pAnswer ? QStringLiteral("vnc:port=") + QString::number(pPort)
                            : QStringLiteral("offscreen"));
+        if (pNoDisplay) {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
+        }
         return env;
     }
 
@@ -148,6 +158,7 @@ private:
     bool pOtherUser = false;
     QString pPrograms;
     bool pOnlyPrograms = false;
+    bool pNoDisplay = false;
     QProcessEnvironment pVariables;
     QString pShellPrefix;
     quint16 pPort = 0;

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void failedCopyKeepsCurrentProgram_data();
     void failedCopyKeepsCurrentProgram();
     void refusedNameInstallsNothing();
+    void unattendedJobEndsWithItsCode_data();
+    void unattendedJobEndsWithItsCode();
     void redirectionJob_data();
     void redirectionJob();
     void concurrentInstallsRotateConsistently();
@@ -99,10 +101,13 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram_data()
     QTest::addColumn<bool>("serverFile");
     QTest::addColumn<bool>("readOnlyLocal");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("missing server file")
-        << false << false << QStringLiteral("Install error code:2");
-    QTest::newRow("read-only local folder")
-        << true << true << QStringLiteral("Install error code:5");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing server file") << false << false
+                                         << QStringLiteral("Install error code:2")
+                                         << QStringLiteral("not on the server");
+    QTest::newRow("read-only local folder") << true << true
+                                            << QStringLiteral("Install error code:5")
+                                            << QStringLiteral("access denied");
 }
 
 // The warning is answered; the current program and its backups stay, nothing is left behind.
@@ -111,6 +116,7 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
     QFETCH(bool, serverFile);
     QFETCH(bool, readOnlyLocal);
     QFETCH(QString, warning);
+    QFETCH(QString, reason);
     const QString name = QStringLiteral("Kelmora.exe");
     if (serverFile)
         QVERIFY(writeprogram(server() + name, "new build"));
@@ -135,7 +141,11 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
 
     QVERIFY2(result.finished, qPrintable(result.errors));
     QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
-    QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
+    // The code first, then a line that names the file, the folders and the reason in words.
+    QVERIFY2(result.errors.contains(warning + QStringLiteral("\nCould not copy ") + name
+                 + QStringLiteral(" from ") + server() + QStringLiteral(" to ") + local()
+                 + QStringLiteral(": ") + reason),
+        qPrintable(result.errors));
     QCOMPARE(allnames(local()), before);
     QCOMPARE(readfile(local() + name), QByteArray("current"));
     QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=older") });
@@ -149,6 +159,53 @@ void TestInstallerProcess::refusedNameInstallsNothing()
     QVERIFY2(result.finished, qPrintable(result.errors));
     QCOMPARE(result.exitCode, int(Kelmora::ExitRefused));
     QVERIFY2(result.errors.contains(QStringLiteral("../secret.exe")), qPrintable(result.errors));
+    QCOMPARE(allnames(local()), QStringList());
+}
+
+void TestInstallerProcess::unattendedJobEndsWithItsCode_data()
+{
+    QTest::addColumn<QString>("server"); // relative to the test folder
+    QTest::addColumn<QString>("how"); // "answered", "quiet", "quiet, no display", "no display"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("warning");
+    const QString missingFolder = QStringLiteral("Missing server folder ");
+    const QString missingFile = QStringLiteral("Install error code:2");
+    QTest::newRow("missing server folder, warning answered")
+        << QStringLiteral("nowhere") << QStringLiteral("answered") << 3 << missingFolder;
+    QTest::newRow("missing server folder, QUIET")
+        << QStringLiteral("nowhere") << QStringLiteral("quiet") << 3 << missingFolder;
+    QTest::newRow("missing server folder, QUIET, no display")
+        << QStringLiteral("nowhere") << QStringLiteral("quiet, no display") << 3 << missingFolder;
+    QTest::newRow("missing server folder, no display")
+        << QStringLiteral("nowhere") << QStringLiteral("no display") << 3 << missingFolder;
+    QTest::newRow("missing server file, QUIET")
+        << QStringLiteral("server") << QStringLiteral("quiet") << 1 << missingFile;
+    QTest::newRow("missing server file, no display")
+        << QStringLiteral("server") << QStringLiteral("no display") << 1 << missingFile;
+}
+
+// A script that starts a job gets its exit code: after an answered warning, and with QUIET or
+// without a display, where no message is shown and none waits for an answer.
+void TestInstallerProcess::unattendedJobEndsWithItsCode()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    QFETCH(QString, warning);
+    QStringList words { QStringLiteral("Install=Kelmora.exe"),
+        QStringLiteral("SERVER=") + pDir->filePath(server) + QLatin1Char('/'),
+        QStringLiteral("LOCAL=") + local() };
+    if (how.startsWith(QLatin1String("quiet")))
+        words.append(QStringLiteral("QUIET"));
+    TInstallerRun run = installer(words);
+    if (how == QLatin1String("answered"))
+        run.answeringmessages();
+    if (how.endsWith(QLatin1String("no display")))
+        run.withoutdisplay();
+    const TRunResult result = run.run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
     QCOMPARE(allnames(local()), QStringList());
 }
 

@@ -138,13 +138,16 @@ void TestInstallProgram::failedCopyChangesNothing_data()
     QTest::addColumn<QString>("serverFile");
     QTest::addColumn<bool>("serverIsFolder");
     QTest::addColumn<QString>("localSub");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // @S, @L: the server and the local folder
 
     QTest::newRow("missing server file")
-        << QString() << false << QString() << QStringLiteral("Install error code:2");
+        << QString() << false << QString()
+        << QStringLiteral("Install error code:2\nCould not copy Kelmora.exe from @S to @L: "
+                          "not on the server");
     QTest::newRow("missing local folder")
         << QStringLiteral("Kelmora.exe") << false << QStringLiteral("gone/")
-        << QStringLiteral("Install error code:3");
+        << QStringLiteral("Install error code:3\nCould not copy Kelmora.exe from @S to @Lgone/: "
+                          "the local folder is missing");
     QTest::newRow("server name is a folder")
         << QStringLiteral("Kelmora.exe") << true << QString() << QString();
 }
@@ -172,7 +175,8 @@ void TestInstallProgram::failedCopyChangesNothing()
                 || got.startsWith(QStringLiteral("Could not install ")),
             qPrintable(got));
     else
-        QCOMPARE(got, message);
+        QCOMPARE(got, QString(message).replace(QStringLiteral("@S"), server())
+                          .replace(QStringLiteral("@L"), local()));
     QCOMPARE(allnames(local()), before);
     QCOMPARE(readfile(local() + name), QByteArray("current"));
     QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=older") });
@@ -190,7 +194,9 @@ void TestInstallProgram::deniedFolderReportsCode5()
     const bool installed = Kelmora::installprogram(server(), local(), name, message);
     QFile::setPermissions(local(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!installed);
-    QCOMPARE(message, QStringLiteral("Install error code:5"));
+    QCOMPARE(message,
+        QStringLiteral("Install error code:5\nCould not copy Kelmora.exe from ") + server()
+            + QStringLiteral(" to ") + local() + QStringLiteral(": access denied"));
     QCOMPARE(allnames(local()), QStringList { name });
 }
 

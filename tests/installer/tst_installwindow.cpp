@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 using namespace InstallFixtures;
@@ -84,9 +85,19 @@ private Q_SLOTS:
     void progressBarRunsThroughEveryEntry();
     void failedInstallWarnsAndGoesOn();
     void sortingTwiceReverses();
-    void unattendedMissingServerFolderStaysOpen();
+    void installDisabledWithoutListing_data();
+    void installDisabledWithoutListing();
+    void dateColumnSortsByDate();
+    void columnsFitTheirText();
+    void sortArrowClearedOnRelisting_data();
+    void sortArrowClearedOnRelisting();
+    void listsLockedWhileInstalling_data();
+    void listsLockedWhileInstalling();
+    void unattendedMissingServerFolderEnds_data();
+    void unattendedMissingServerFolderEnds();
     void unattendedRefusedNameWarnsAndCloses();
     void controlsFollowWindowSizeAndPlacementIsSaved();
+    void smallestWindowStaysReadable();
 
 private:
     TInstallfm *openwindow(const QStringList &extra = {});
@@ -338,6 +349,160 @@ void TestInstallWindow::failedInstallWarnsAndGoesOn()
     QCOMPARE(pWindow->ExitCode(), 0);
 }
 
+void TestInstallWindow::installDisabledWithoutListing_data()
+{
+    QTest::addColumn<bool>("missingServer");
+    QTest::newRow("before the first listing") << false;
+    QTest::newRow("missing server folder") << true;
+}
+
+void TestInstallWindow::installDisabledWithoutListing()
+{
+    QFETCH(bool, missingServer);
+    auto reply = QorTest::clickWhenModal(QStringLiteral("OK"));
+    if (missingServer)
+        QVERIFY(QDir(server()).removeRecursively());
+    openwindow();
+    auto *install = control<QPushButton>("Installbtn");
+    QVERIFY(!install->isEnabled());
+    if (!missingServer) {
+        QTRY_COMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 5);
+        QVERIFY(install->isEnabled());
+        reply->cancelled = true;
+        return;
+    }
+    QTRY_VERIFY(reply->done);
+    QTest::qWait(700);
+    QVERIFY(!install->isEnabled());
+}
+
+// The dates are read back as dates, also in the C locale, where the system's own date form names
+// the month and sorted as text (1 Jan, 15 Jan, 22 Jan, 8 Jan).
+void TestInstallWindow::dateColumnSortsByDate()
+{
+    const QList<QPair<const char *, QDateTime>> files {
+        { "abcTool.exe", QDateTime(QDate(2026, 1, 22), QTime(10, 0)) },
+        { "Kelmora.exe", QDateTime(QDate(2026, 1, 8), QTime(21, 5, 9)) },
+        { "grid.ocx", QDateTime(QDate(2026, 1, 15), QTime(7, 30)) },
+        { "Kelmora.dll", QDateTime(QDate(2026, 1, 1), QTime(23, 59)) },
+        { "xABCx.dll", QDateTime(QDate(2025, 12, 9), QTime(12, 0)) },
+    };
+    for (const auto &[name, when] : files) {
+        QFile file(server() + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    openwindow();
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\d\\d\\D\\d\\d\\D\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    for (const QString &date : captions(serverlv, 1))
+        QVERIFY2(numeric.match(date).hasMatch(), qPrintable(date));
+    const QStringList newestFirst { QStringLiteral("abcTool.exe"), QStringLiteral("grid.ocx"),
+        QStringLiteral("Kelmora.exe"), QStringLiteral("Kelmora.dll"), QStringLiteral("xABCx.dll") };
+    QStringList oldestFirst = newestFirst;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    clickheader(serverlv, 1);
+    QCOMPARE(captions(serverlv), newestFirst);
+    clickheader(serverlv, 1);
+    QCOMPARE(captions(serverlv), oldestFirst);
+}
+
+// Name takes the width the list has left; Date shows its whole text.
+void TestInstallWindow::columnsFitTheirText()
+{
+    openwindow();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
+    QTest::qWait(50);
+    const QFontMetrics metrics(serverlv->font());
+    for (const QString &date : captions(serverlv, 1))
+        QVERIFY2(metrics.horizontalAdvance(date) < serverlv->columnWidth(1), qPrintable(date));
+    QCOMPARE(serverlv->columnWidth(0) + serverlv->columnWidth(1), serverlv->viewport()->width());
+}
+
+void TestInstallWindow::sortArrowClearedOnRelisting_data()
+{
+    QTest::addColumn<QString>("relisting");
+    QTest::newRow("Refresh") << QStringLiteral("refresh");
+    QTest::newRow("filter typed") << QStringLiteral("filter");
+    QTest::newRow("install") << QStringLiteral("install");
+}
+
+void TestInstallWindow::sortArrowClearedOnRelisting()
+{
+    QFETCH(QString, relisting);
+    openwindow();
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
+    clickheader(serverlv, 0);
+    QVERIFY(serverlv->header()->isSortIndicatorShown());
+    if (relisting == QLatin1String("refresh"))
+        clicklink(pWindow.get(), "RefreshLnk");
+    else if (relisting == QLatin1String("filter"))
+        QTest::keyClicks(control<QLineEdit>("FilterEd"), QStringLiteral("a"));
+    else
+        QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
+    QVERIFY(!serverlv->header()->isSortIndicatorShown());
+}
+
+void TestInstallWindow::listsLockedWhileInstalling_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("sort the install list") << QStringLiteral("sort");
+    QTest::newRow("delete highlighted entries") << QStringLiteral("delete");
+    QTest::newRow("add ticked programs") << QStringLiteral("add");
+}
+
+// While an install walks the list, sorting would skip an entry and install another twice,
+// deleting would drop the rest, adding would grow the list under it.
+void TestInstallWindow::listsLockedWhileInstalling()
+{
+    QFETCH(QString, action);
+    openwindow();
+    auto *locallv = control<QTreeWidget>("Locallv");
+    QTRY_COMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 5);
+    clicklink(pWindow.get(), "SelectAllLnk");
+    QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
+    locallv->selectAll();
+    const QStringList listed = captions(locallv);
+    // Any question or note during the install shows the lock failed.
+    auto reply = QorTest::whenModal(
+        [](QWidget *) { return true; },
+        [](QWidget *modal) {
+            if (QAbstractButton *yes = QorTest::modalButton(modal, QStringLiteral("Yes")))
+                QTest::mouseClick(yes, Qt::LeftButton);
+            else
+                modal->close();
+        });
+    bool acted = false;
+    connect(control<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, this,
+        [&](int value) {
+            if (value != 1 || acted)
+                return;
+            acted = true;
+            if (action == QLatin1String("sort"))
+                clickheader(locallv, 0);
+            else if (action == QLatin1String("delete"))
+                clicklink(pWindow.get(), "DeleteLnk");
+            else
+                QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
+        });
+    QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
+    QVERIFY(acted);
+    reply->cancelled = true;
+    QVERIFY(!reply->done);
+    QCOMPARE(captions(locallv), listed);
+    QStringList installed = listed;
+    installed.sort();
+    QCOMPARE(allnames(local()), installed);
+    // Unlocked again once the install is over.
+    QVERIFY(control<QPushButton>("Addbtn")->isEnabled());
+    QVERIFY(control<QLabel>("DeleteLnk")->isEnabled());
+}
+
 void TestInstallWindow::sortingTwiceReverses()
 {
     openwindow();
@@ -354,24 +519,36 @@ void TestInstallWindow::sortingTwiceReverses()
     QCOMPARE(captions(serverlv), ascending);
 }
 
-// The launcher waits for the user to read the warning; the exit code tells a script.
-void TestInstallWindow::unattendedMissingServerFolderStaysOpen()
+void TestInstallWindow::unattendedMissingServerFolderEnds_data()
 {
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("warning answered, then the window closes") << false;
+    QTest::newRow("QUIET: no message, no window") << true;
+}
+
+// A script waits for the exit code; with QUIET nothing is shown that could wait for a person.
+void TestInstallWindow::unattendedMissingServerFolderEnds()
+{
+    QFETCH(bool, quiet);
     const QString missing = pDir->path() + QStringLiteral("/nowhere/");
     QString warning;
     auto reply = QorTest::clickWhenModal(
         QStringLiteral("OK"), [&warning](QWidget *modal) { warning = modaltexts(modal); });
-    pWindow = std::make_unique<TInstallfm>(QStringList { QStringLiteral("Install=Kelmora.exe"),
-        QStringLiteral("SERVER=") + missing, QStringLiteral("LOCAL=") + local() });
+    QStringList words { QStringLiteral("Install=Kelmora.exe"), QStringLiteral("SERVER=") + missing,
+        QStringLiteral("LOCAL=") + local() };
+    if (quiet)
+        words.append(QStringLiteral("quiet"));
+    pWindow = std::make_unique<TInstallfm>(words);
     pWindow->show();
-    QTRY_VERIFY(reply->done);
-    QVERIFY2(
-        warning.contains(QStringLiteral("Missing server folder ") + missing), qPrintable(warning));
-    QTest::qWait(700);
-    QVERIFY(pWindow->isVisible());
-    QCOMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 0);
-    QVERIFY(!control<QPushButton>("Installbtn")->isEnabled());
+    const QWindow *screen = pWindow->windowHandle();
+    QCOMPARE(screen && screen->isVisible(), !quiet);
+    QTRY_VERIFY(!pWindow->isVisible());
     QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitFolderMissing));
+    QCOMPARE(reply->done, !quiet);
+    reply->cancelled = true;
+    if (!quiet)
+        QVERIFY2(warning.contains(QStringLiteral("Missing server folder ") + missing),
+            qPrintable(warning));
 }
 
 void TestInstallWindow::unattendedRefusedNameWarnsAndCloses()
@@ -406,6 +583,44 @@ void TestInstallWindow::controlsFollowWindowSizeAndPlacementIsSaved()
         = readfile(pHome.path() + QStringLiteral("/Documents/Corvane/") + saved.constFirst());
     QVERIFY2(
         settings.contains("[Installfm]") && settings.contains("LastWidth="), settings.constData());
+}
+
+// At its smallest the window keeps every control apart and every caption whole.
+void TestInstallWindow::smallestWindowStaysReadable()
+{
+    openwindow();
+    QVERIFY(QTest::qWaitForWindowActive(pWindow.get()));
+    QTRY_COMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 5);
+    pWindow->resize(200, 120);
+    QTest::qWait(50);
+    QVERIFY(pWindow->width() > 200 && pWindow->height() > 120);
+    for (const QWidget *box : { static_cast<QWidget *>(pWindow.get()),
+             pWindow->findChild<QWidget *>(QStringLiteral("Localgb")),
+             pWindow->findChild<QWidget *>(QStringLiteral("Newgb")) }) {
+        QList<const QWidget *> shown;
+        for (const QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->isWindow())
+                shown.append(child);
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(box->rect().contains(shown[i]->geometry()),
+                qPrintable(shown[i]->objectName() + QStringLiteral(" leaves its box")));
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                    qPrintable(shown[i]->objectName() + QStringLiteral(" overlaps ")
+                        + shown[j]->objectName()));
+        }
+    }
+    for (const QPushButton *button : pWindow->findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
+                qPrintable(button->text()));
+    }
+    for (const QLabel *label : pWindow->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->objectName().endsWith(QLatin1String("Lnk")))
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                qPrintable(label->text()));
+    }
 }
 
 QTEST_MAIN(TestInstallWindow)
