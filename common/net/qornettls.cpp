@@ -4,8 +4,21 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QUrl>
 
 namespace QorNet {
+
+QNetworkRequest securerequest(const QString &aURL, int aTimeout)
+{
+    QNetworkRequest request { QUrl(aURL) };
+    request.setTransferTimeout(aTimeout);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    return request;
+}
 
 bool trustextracafile(const QString &aFile, QString &aError)
 {

@@ -1,5 +1,6 @@
 // TQorPost's downloads: GetFile into a file, OpenURL into memory, and the request they share.
 #include "qorpost.h"
+#include "qornettls.h"
 
 #include "platform/qorplatform.h"
 #include "qorfiles.h"
@@ -59,14 +60,7 @@ bool bodycomplete(const QNetworkReply *reply, qint64 received)
 
 QNetworkRequest TQorPost::makerequest(const QString &aURL) const
 {
-    QNetworkRequest request { QUrl(aURL) };
-    request.setTransferTimeout(pTimeout);
-    // TLS 1.2 or later; the certificate chain and the host name are always verified.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-    return request;
+    return QorNet::securerequest(aURL, pTimeout);
 }
 
 void TQorPost::runrequest(QNetworkReply *reply)

@@ -1,5 +1,6 @@
 // The remote-interface object's calls: one POST each, run to its end in a local event loop.
 #include "soapclient.h"
+#include "qornettls.h"
 #include "soapenvelope.h"
 #include "soapmime.h"
 
@@ -101,14 +102,7 @@ TSOAPAttachment attachmentof(
 
 QNetworkRequest THTTPRIO::request(const QString &url) const
 {
-    QNetworkRequest request { QUrl(url) };
-    request.setTransferTimeout(Timeout);
-    // TLS 1.2 or later; the certificate chain and the host name are always verified.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-    return request;
+    return QorNet::securerequest(url, Timeout);
 }
 
 QNetworkAccessManager &THTTPRIO::manager()

@@ -11,19 +11,6 @@ namespace {
 const QDateTime OldBuild(QDate(2026, 1, 5), QTime(8, 0));
 const QDateTime NewBuild(QDate(2026, 12, 1), QTime(10, 30));
 
-QByteArray readall(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeat(const QString &path, const QByteArray &bytes, const QDateTime &time)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush() && file.setFileTime(time, QFileDevice::FileModificationTime);
-}
-
 struct TRun {
     int exitCode = -1;
     QString out;

@@ -13,6 +13,20 @@
 
 #include <memory>
 
+inline QByteArray readall(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Flushed first: a later flush would stamp the file with the present time.
+inline bool writeat(const QString &path, const QByteArray &bytes, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush() && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
 class TUpdateSite
 {
 public:
