@@ -25,6 +25,8 @@ QList<UserEntry> users()
         noPassword,
         {QStringLiteral("eve"), QStringLiteral("e"), QStringLiteral("0")},
         {QStringLiteral("quinn"), QStringLiteral("a\"b")},
+        // Written in the Windows programs' code page, as they write the file.
+        {QStringLiteral("J\u00f6rg"), QStringLiteral("gr\u00fcezi")},
     };
 }
 
@@ -90,6 +92,8 @@ void TestLauncherLogin::login_data()
     QTest::newRow("UseTestVersion yes") << "carl" << "Carl!" << true << false;
     QTest::newRow("UseTestVersion 0") << "eve" << "e" << true << false;
     QTest::newRow("UseTestVersion absent") << "anna" << "s3cret" << true << false;
+    QTest::newRow("name and password in the Windows code page")
+        << QStringLiteral("J\u00f6rg") << QStringLiteral("gr\u00fcezi") << true << false;
 }
 
 void TestLauncherLogin::login()
