@@ -195,8 +195,10 @@ void TestFaultInputs::garbageRedirectionFile()
     }
     QVERIFY(shown(*window, "Locationpnl"));
     QCOMPARE(catcher.messages.size(), 1);
-    QVERIFY2(catcher.messages.first().startsWith(QStringLiteral("Missing "))
-                 && catcher.messages.first().endsWith(QStringLiteral("Users.data")),
+    // The message's first line names the file; the second says what to do.
+    const QString missing = catcher.messages.first().section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(missing.startsWith(QStringLiteral("Missing "))
+                 && missing.endsWith(QStringLiteral("Users.data")),
              qPrintable(catcher.messages.first().left(200)));
 }
 

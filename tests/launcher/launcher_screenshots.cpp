@@ -88,7 +88,8 @@ int photographFirstRun(const Machine &machine, const QString &file)
             QTest::mouseClick(QorTest::modalButton(modal, QStringLiteral("OK")), Qt::LeftButton);
         });
     window.show();
-    QTest::qWaitFor([&] { return startupFinished(window); });
+    // A start-up that never finishes shows as the missing answer below.
+    (void)QTest::qWaitFor([&] { return startupFinished(window); });
     QorLib::setMainForm(nullptr);
     return answer->done ? result : 1;
 }

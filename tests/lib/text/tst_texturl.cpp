@@ -82,7 +82,9 @@ void TestTextUrl::urldecode_data()
     QTest::newRow("percent and one character at the end") << u8("x%4") << false << u8("x%4");
     QTest::newRow("not hexadecimal gives character 0")
         << u8("%zzx") << false << QString(QChar(0)) + u8("x");
-    QTest::newRow("text beyond ASCII kept") << u8("é日本😀") << false << u8("é日本😀");
+    // Through the Windows programs' code page (1252 by default): what it cannot hold is lost.
+    QTest::newRow("text beyond ASCII through the code page")
+        << u8("é€日本😀") << false << u8("é€???");
     QTest::newRow("unpaired surrogate unrepresentable")
         << QString(QChar(0xD800)) + u8("a") << false << u8("?a");
     QTest::newRow("empty") << QString() << true << QString();
