@@ -1,0 +1,103 @@
+#pragma once
+// Language files: each window has one plain-text file per language in the "lang_files" folder,
+// named language + "_" + window + ".lang", holding one "kind_name=text" record a line for the
+// window's controls and messages. langfiledefn holds one file and moves texts between it and a
+// window; langmessdefn is one collect (write mode) or apply (read mode) run for one window.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+// The process's language; empty (the "Default" language) at every start.
+extern QString currentlangcode;
+
+// name=value pairs, sorted: a component's name = the window name under which it first opened a
+// run. Shared by all runs of the process.
+QStringList &langaliases();
+
+// The key of a message: trimmed, "&" removed, blanks and = : " ' \ / made "_".
+QString langmessagekey(const QString &s);
+// base folder/lang_files/<code or Default>_<window>.lang
+QString langfilenamein(const QString &langfoldername, const QString &screenname,
+                       const QString &langcode);
+
+// The records of one file: lines in order, looked up by key without regard to letter case.
+class langrecordlist
+{
+public:
+    const QStringList &lines() const { return pLines; }
+    int count() const { return int(pLines.size()); }
+    bool isEmpty() const { return pLines.isEmpty(); }
+    void clear();
+    // Replaces the records; identical lines count once, and the first of equal keys is found.
+    void setlines(const QStringList &lines);
+    // The row of a key, -1 when missing.
+    int indexofkey(const QString &key) const;
+    // The text after the first "=" of a row, trimmed.
+    QString textat(int row) const;
+    // Replaces the line of that key or adds it.
+    void put(const QString &key, const QString &line);
+    void remove(int row);
+    void sort();
+
+private:
+    void reindex();
+
+    QStringList pLines;
+    QHash<QString, int> pIndex; // case-folded key -> row
+};
+
+class langfiledefn
+{
+public:
+    langrecordlist langrecords;
+    QString langfilename;
+    QString langfoldername;
+
+    void init(const QString &foldername);
+    void done();
+    void readlangfile(const QString &pscreenname, const QString &plangcode);
+    bool readrecord(const QString &componenttype, const QString &name, QString &textstr) const;
+    void writerecord(const QString &componenttype, const QString &name, const QString &textstr);
+    // Sorts and writes the file through a temporary file, so a failed write keeps the old one.
+    // The system ignores the result; false says the file was not written.
+    bool savefile();
+    void makelangrecords(const QString &pscreenname, const QString &plangcode, QObject *c);
+    void loadlangrecords(const QString &pscreenname, const QString &plangcode, QObject *c);
+    // Fills t (when given) with the ".lang" files of foldername.
+    static void findlangfiles(QStringList *t, const QString &foldername);
+
+    // The parsing of file contents, apart from the disk: lines of a file's bytes, and whether
+    // they were valid UTF-8.
+    static QStringList langlinesfrom(const QByteArray &bytes, bool *validutf8 = nullptr);
+    static QByteArray langbytesfrom(const QStringList &lines);
+
+private:
+    void collect(QObject *component);
+    void apply(QObject *component);
+};
+
+class langmessdefn
+{
+public:
+    langfiledefn langrec;
+    QString aformname;
+    QString alangcode;
+    bool areadmode = true;
+
+    void init(QObject *c, const QString &foldername, const QString &formname,
+              const QString &langcode, bool writemode);
+    void doscreenparse(QObject *c);
+    void findmessage(QString &s);
+    void readmessage(QString &s, const QString &defmess);
+    void writemessage(const QString &s, const QString &newmessage);
+    // Write mode: saves the file. Releasing a run without done() saves nothing.
+    void done();
+
+private:
+    void ensureloaded();
+
+    bool pLoaded = false;
+};

@@ -1,0 +1,222 @@
+// The language file on disk and in memory: reading, looking up, writing records and saving.
+#include "qorlang.h"
+
+#include "platform/qorplatformfiles.h"
+#include "qorfiles.h"
+#include "qortext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+QString currentlangcode;
+
+QStringList &langaliases()
+{
+    static QStringList aliases;
+    return aliases;
+}
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QString keyof(const QString &line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return equals < 0 ? line : line.left(equals);
+}
+
+QString foldedkey(const QString &key)
+{
+    return key.toCaseFolded();
+}
+
+QString recordkey(const QString &componenttype, const QString &name)
+{
+    return componenttype + QLatin1Char('_') + name;
+}
+
+} // namespace
+
+QString langmessagekey(const QString &s)
+{
+    QString key = s.trimmed();
+    key.remove(QLatin1Char('&'));
+    static const QString replaced = QStringLiteral(" =:\"'\\/");
+    for (QChar &c : key) {
+        if (replaced.contains(c))
+            c = QLatin1Char('_');
+    }
+    return key;
+}
+
+QString langfilenamein(const QString &langfoldername, const QString &screenname,
+                       const QString &langcode)
+{
+    const QString code = langcode.isEmpty() ? QStringLiteral("Default") : langcode;
+    return QorLib::addtrailing(langfoldername) + code + QLatin1Char('_') + screenname
+        + QStringLiteral(".lang");
+}
+
+void langrecordlist::clear()
+{
+    pLines.clear();
+    pIndex.clear();
+}
+
+void langrecordlist::setlines(const QStringList &lines)
+{
+    clear();
+    QSet<QString> seen;
+    for (const QString &line : lines) {
+        // Blank lines are no records; identical lines count once.
+        if (line.trimmed().isEmpty() || seen.contains(line))
+            continue;
+        seen.insert(line);
+        pLines.append(line);
+    }
+    reindex();
+}
+
+int langrecordlist::indexofkey(const QString &key) const
+{
+    return pIndex.value(foldedkey(key), -1);
+}
+
+QString langrecordlist::textat(int row) const
+{
+    if (row < 0 || row >= pLines.size())
+        return QString();
+    const QString &line = pLines.at(row);
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return equals < 0 ? QString() : line.mid(equals + 1).trimmed();
+}
+
+void langrecordlist::put(const QString &key, const QString &line)
+{
+    const int row = indexofkey(key);
+    if (row >= 0) {
+        pLines[row] = line;
+        return;
+    }
+    pLines.append(line);
+    pIndex.insert(foldedkey(key), int(pLines.size()) - 1);
+}
+
+void langrecordlist::remove(int row)
+{
+    if (row < 0 || row >= pLines.size())
+        return;
+    pLines.removeAt(row);
+    reindex();
+}
+
+void langrecordlist::sort()
+{
+    QorLib::sortstringlist(pLines);
+    reindex();
+}
+
+void langrecordlist::reindex()
+{
+    pIndex.clear();
+    // The first of several lines with one key is the one found, as in a file read top down.
+    for (int row = int(pLines.size()) - 1; row >= 0; --row)
+        pIndex.insert(foldedkey(keyof(pLines.at(row))), row);
+}
+
+void langfiledefn::init(const QString &foldername)
+{
+    langrecords.clear();
+    langfilename.clear();
+    langfoldername = QorLib::addtrailing(foldername) + QStringLiteral("lang_files");
+    if (!foldername.isEmpty() && !QFileInfo::exists(langfoldername))
+        QDir().mkpath(langfoldername);
+}
+
+void langfiledefn::done()
+{
+    langrecords.clear();
+}
+
+QStringList langfiledefn::langlinesfrom(const QByteArray &bytes, bool *validutf8)
+{
+    QByteArrayView body(bytes);
+    if (body.startsWith(kBom))
+        body = body.sliced(kBom.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(body);
+    if (validutf8)
+        *validutf8 = !decoder.hasError();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray langfiledefn::langbytesfrom(const QStringList &lines)
+{
+    QByteArray bytes = kBom;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+void langfiledefn::readlangfile(const QString &pscreenname, const QString &plangcode)
+{
+    langfilename = langfilenamein(langfoldername, pscreenname, plangcode);
+    langrecords.clear();
+    QByteArray bytes;
+    if (!QFileInfo(langfilename).isFile()
+        || QorLib::Platform::readWholeFile(langfilename, bytes) != 0)
+        return;
+    bool valid = false;
+    QStringList lines = langlinesfrom(bytes, &valid);
+    if (!valid) {
+        // Lines that are not UTF-8 come in the 8-bit code page; the file is converted once so
+        // that every later run reads it as UTF-8.
+        lines.clear();
+        QorLib::LoadLinesIntoStrings(&lines, langfilename);
+        QorLib::Platform::rewriteFile(langfilename, langbytesfrom(lines));
+    }
+    langrecords.setlines(lines);
+}
+
+bool langfiledefn::readrecord(const QString &componenttype, const QString &name,
+                              QString &textstr) const
+{
+    const int row = langrecords.indexofkey(recordkey(componenttype, name));
+    if (row < 0)
+        return false;
+    textstr = langrecords.textat(row);
+    return true;
+}
+
+void langfiledefn::writerecord(const QString &componenttype, const QString &name,
+                               const QString &textstr)
+{
+    // "{...}" captions are placeholders filled at run time.
+    if (textstr.isEmpty() || textstr.startsWith(QLatin1Char('{')))
+        return;
+    const QString key = recordkey(componenttype, name);
+    langrecords.put(key, key + QLatin1Char('=') + textstr);
+}
+
+bool langfiledefn::savefile()
+{
+    langrecords.sort();
+    if (langfilename.isEmpty())
+        return false;
+    return QorLib::Platform::rewriteFile(langfilename, langbytesfrom(langrecords.lines())) == 0;
+}
+
+void langfiledefn::findlangfiles(QStringList *t, const QString &foldername)
+{
+    if (!t)
+        return;
+    QorLib::findfilesbymask(foldername, QStringLiteral("*.lang"), t, nullptr, nullptr);
+}
