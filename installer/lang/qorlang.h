@@ -20,8 +20,8 @@ QStringList &langaliases();
 // The key of a message: trimmed, "&" removed, blanks and = : " ' \ / made "_".
 QString langmessagekey(const QString &s);
 // base folder/lang_files/<code or Default>_<window>.lang
-QString langfilenamein(const QString &langfoldername, const QString &screenname,
-                       const QString &langcode);
+QString langfilenamein(
+    const QString &langfoldername, const QString &screenname, const QString &langcode);
 
 // The records of one file: lines in order, looked up by key without regard to letter case.
 class langrecordlist
@@ -88,7 +88,7 @@ public:
     bool areadmode = true;
 
     void init(QObject *c, const QString &foldername, const QString &formname,
-              const QString &langcode, bool writemode);
+        const QString &langcode, bool writemode);
     void doscreenparse(QObject *c);
     void findmessage(QString &s);
     void readmessage(QString &s, const QString &defmess);

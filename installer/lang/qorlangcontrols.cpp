@@ -86,27 +86,27 @@ struct TextSlot {
 void addbuttonslots(QWidget *w, QList<TextSlot> &found)
 {
     if (auto *b = qobject_cast<QPushButton *>(w)) {
-        found.append({QStringLiteral("button"), true, [b] { return b->text(); },
-                      [b](const QString &t) { b->setText(t); }});
+        found.append({ QStringLiteral("button"), true, [b] { return b->text(); },
+            [b](const QString &t) { b->setText(t); } });
     } else if (auto *r = qobject_cast<QRadioButton *>(w); r && !isgroupbutton(r)) {
-        found.append({QStringLiteral("radio-button"), true, [r] { return r->text(); },
-                      [r](const QString &t) { r->setText(t); }});
+        found.append({ QStringLiteral("radio-button"), true, [r] { return r->text(); },
+            [r](const QString &t) { r->setText(t); } });
     } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
-        found.append({QStringLiteral("check"), true, [c] { return c->text(); },
-                      [c](const QString &t) { c->setText(t); }});
+        found.append({ QStringLiteral("check"), true, [c] { return c->text(); },
+            [c](const QString &t) { c->setText(t); } });
     }
 }
 
 void addradiogroupslots(TRadioGroup *g, QList<TextSlot> &found)
 {
-    found.append({QStringLiteral("radio"), true, [g] { return g->title(); },
-                  [g](const QString &t) { g->setTitle(t); }});
-    found.append({QStringLiteral("radio-items"), true,
-                  [g] { return barred(g->items().join(kBar)); },
-                  [g](const QString &t) {
-                      if (!t.isEmpty())
-                          g->setItems(unbarred(t));
-                  }});
+    found.append({ QStringLiteral("radio"), true, [g] { return g->title(); },
+        [g](const QString &t) { g->setTitle(t); } });
+    found.append(
+        { QStringLiteral("radio-items"), true, [g] { return barred(g->items().join(kBar)); },
+            [g](const QString &t) {
+                if (!t.isEmpty())
+                    g->setItems(unbarred(t));
+            } });
 }
 
 void addeditslots(QWidget *w, QList<TextSlot> &found)
@@ -115,36 +115,36 @@ void addeditslots(QWidget *w, QList<TextSlot> &found)
     if (!e)
         return;
     if (auto *le = qobject_cast<TLabeledEdit *>(e)) {
-        found.append({QStringLiteral("label"), true, [le] { return le->labelCaption(); },
-                      [le](const QString &t) { le->setLabelCaption(t); }});
+        found.append({ QStringLiteral("label"), true, [le] { return le->labelCaption(); },
+            [le](const QString &t) { le->setLabelCaption(t); } });
     }
-    found.append({QStringLiteral("edit"), false, [e] { return e->text(); },
-                  [e](const QString &t) { e->setText(t); }});
+    found.append({ QStringLiteral("edit"), false, [e] { return e->text(); },
+        [e](const QString &t) { e->setText(t); } });
 }
 
 void addlistslots(QWidget *w, QList<TextSlot> &found)
 {
     if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
-        found.append({QStringLiteral("memo"), false, [p] { return barred(p->toPlainText()); },
-                      [p](const QString &t) { p->setPlainText(unbarred(t).join(u'\n')); }});
+        found.append({ QStringLiteral("memo"), false, [p] { return barred(p->toPlainText()); },
+            [p](const QString &t) { p->setPlainText(unbarred(t).join(u'\n')); } });
     } else if (auto *m = qobject_cast<QTextEdit *>(w)) {
-        found.append({QStringLiteral("memo"), false, [m] { return barred(m->toPlainText()); },
-                      [m](const QString &t) { m->setPlainText(unbarred(t).join(u'\n')); }});
+        found.append({ QStringLiteral("memo"), false, [m] { return barred(m->toPlainText()); },
+            [m](const QString &t) { m->setPlainText(unbarred(t).join(u'\n')); } });
     } else if (auto *l = qobject_cast<QListWidget *>(w)) {
-        found.append({QStringLiteral("listbox"), false,
-                      [l] {
-                          QStringList items;
-                          for (int i = 0; i < l->count(); ++i)
-                              items.append(l->item(i)->text());
-                          return barred(items.join(kBar));
-                      },
-                      [l](const QString &t) {
-                          l->clear();
-                          l->addItems(unbarred(t));
-                      }});
+        found.append({ QStringLiteral("listbox"), false,
+            [l] {
+                QStringList items;
+                for (int i = 0; i < l->count(); ++i)
+                    items.append(l->item(i)->text());
+                return barred(items.join(kBar));
+            },
+            [l](const QString &t) {
+                l->clear();
+                l->addItems(unbarred(t));
+            } });
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-        found.append({QStringLiteral("combo"), false, [c] { return c->currentText(); },
-                      [c](const QString &t) { c->setCurrentText(t); }});
+        found.append({ QStringLiteral("combo"), false, [c] { return c->currentText(); },
+            [c](const QString &t) { c->setCurrentText(t); } });
     }
 }
 
@@ -161,33 +161,33 @@ void setcolumntitles(QTreeWidget *view, const QString &text)
 void addcaptionslots(QWidget *w, QList<TextSlot> &found)
 {
     if (auto *l = qobject_cast<QLabel *>(w); l && !isboundlabel(l)) {
-        found.append({QStringLiteral("label"), true, [l] { return l->text(); },
-                      [l](const QString &t) { l->setText(t); }});
+        found.append({ QStringLiteral("label"), true, [l] { return l->text(); },
+            [l](const QString &t) { l->setText(t); } });
     } else if (auto *g = qobject_cast<TRadioGroup *>(w)) {
         addradiogroupslots(g, found);
     } else if (auto *b = qobject_cast<QGroupBox *>(w)) {
-        found.append({QStringLiteral("group"), true, [b] { return b->title(); },
-                      [b](const QString &t) { b->setTitle(t); }});
+        found.append({ QStringLiteral("group"), true, [b] { return b->title(); },
+            [b](const QString &t) { b->setTitle(t); } });
     } else if (auto *p = qobject_cast<TPanel *>(w)) {
-        found.append({QStringLiteral("panel"), true, [p] { return p->caption(); },
-                      [p](const QString &t) { p->setCaption(t); }});
+        found.append({ QStringLiteral("panel"), true, [p] { return p->caption(); },
+            [p](const QString &t) { p->setCaption(t); } });
     } else if (auto *v = qobject_cast<QTreeWidget *>(w)) {
-        found.append({QStringLiteral("listview"), true,
-                      [v] { return barred(columntitles(v).join(kBar)); },
-                      [v](const QString &t) { setcolumntitles(v, t); }});
+        found.append(
+            { QStringLiteral("listview"), true, [v] { return barred(columntitles(v).join(kBar)); },
+                [v](const QString &t) { setcolumntitles(v, t); } });
     }
 }
 
 void addpageslots(QWidget *w, QList<TextSlot> &found)
 {
     if (QTabWidget *tabs = tabsof(w)) {
-        found.append({QStringLiteral("tabs"), true,
-                      [tabs, w] { return tabs->tabText(tabs->indexOf(w)); },
-                      [tabs, w](const QString &t) { tabs->setTabText(tabs->indexOf(w), t); }});
+        found.append(
+            { QStringLiteral("tabs"), true, [tabs, w] { return tabs->tabText(tabs->indexOf(w)); },
+                [tabs, w](const QString &t) { tabs->setTabText(tabs->indexOf(w), t); } });
     }
     if (w->isWindow()) {
-        found.append({QStringLiteral("form"), true, [w] { return w->windowTitle(); },
-                      [](const QString &) {}});
+        found.append({ QStringLiteral("form"), true, [w] { return w->windowTitle(); },
+            [](const QString &) {} });
     }
 }
 
@@ -215,8 +215,7 @@ QList<QWidget *> ownedcomponents(QObject *c)
 
 } // namespace
 
-void langfiledefn::makelangrecords(const QString &pscreenname, const QString &plangcode,
-                                   QObject *c)
+void langfiledefn::makelangrecords(const QString &pscreenname, const QString &plangcode, QObject *c)
 {
     readlangfile(pscreenname, plangcode);
     if (c)
@@ -236,8 +235,7 @@ void langfiledefn::collect(QObject *component)
     }
 }
 
-void langfiledefn::loadlangrecords(const QString &pscreenname, const QString &plangcode,
-                                   QObject *c)
+void langfiledefn::loadlangrecords(const QString &pscreenname, const QString &plangcode, QObject *c)
 {
     readlangfile(pscreenname, plangcode);
     if (langrecords.isEmpty() || !c)

@@ -52,8 +52,8 @@ QString langmessagekey(const QString &s)
     return key;
 }
 
-QString langfilenamein(const QString &langfoldername, const QString &screenname,
-                       const QString &langcode)
+QString langfilenamein(
+    const QString &langfoldername, const QString &screenname, const QString &langcode)
 {
     const QString code = langcode.isEmpty() ? QStringLiteral("Default") : langcode;
     return QorLib::addtrailing(langfoldername) + code + QLatin1Char('_') + screenname
@@ -186,8 +186,8 @@ void langfiledefn::readlangfile(const QString &pscreenname, const QString &plang
     langrecords.setlines(lines);
 }
 
-bool langfiledefn::readrecord(const QString &componenttype, const QString &name,
-                              QString &textstr) const
+bool langfiledefn::readrecord(
+    const QString &componenttype, const QString &name, QString &textstr) const
 {
     const int row = langrecords.indexofkey(recordkey(componenttype, name));
     if (row < 0)
@@ -196,8 +196,8 @@ bool langfiledefn::readrecord(const QString &componenttype, const QString &name,
     return true;
 }
 
-void langfiledefn::writerecord(const QString &componenttype, const QString &name,
-                               const QString &textstr)
+void langfiledefn::writerecord(
+    const QString &componenttype, const QString &name, const QString &textstr)
 {
     // "{...}" captions are placeholders filled at run time.
     if (textstr.isEmpty() || textstr.startsWith(QLatin1Char('{')))

@@ -28,7 +28,7 @@ QString windowname(QObject *c, const QString &formname)
 } // namespace
 
 void langmessdefn::init(QObject *c, const QString &foldername, const QString &formname,
-                        const QString &langcode, bool writemode)
+    const QString &langcode, bool writemode)
 {
     langrec.init(foldername);
     aformname = windowname(c, formname);
