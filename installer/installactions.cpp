@@ -2,6 +2,7 @@
 // entries, and installing the highlighted ones.
 #include "kelmorainstallu.h"
 
+#include "backupsview.h"
 #include "installerparams.h"
 #include "installlists.h"
 #include "programinstall.h"
@@ -101,4 +102,21 @@ void TInstallfm::noteinstallresult(const QString &name, bool installed)
     if (!unattended() || installed)
         return;
     pExitCode = isplainfilename(name) ? ExitFailed : ExitRefused;
+}
+
+// The backups of the program highlighted in the install list, else of the server list's
+// current entry.
+void TInstallfm::BackupsLnkClick()
+{
+    if (pListsLocked)
+        return;
+    const QTreeWidgetItem *entry = ui->Locallv->currentItem();
+    if (!entry)
+        entry = ui->Serverlv->currentItem();
+    if (!entry) {
+        warn(QStringLiteral("Choose a program in one of the lists first"));
+        return;
+    }
+    TBackupsfm view(localfolder(), entry->text(0), this);
+    view.exec();
 }

@@ -62,8 +62,11 @@ bool createstargetfolder(const QStringList &words)
 
 bool isunattendedjob(const QStringList &words)
 {
-    return !paramvalue(words, QStringLiteral("INSTALL")).isEmpty()
-        || !paramvalue(words, QStringLiteral("FILESDIRCONTENTS")).isEmpty();
+    for (const char *job : { "INSTALL", "FILESDIRCONTENTS", "RESTORE", "UNHOLD" }) {
+        if (!paramvalue(words, QLatin1String(job)).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool isquietjob(const QStringList &words)

@@ -31,7 +31,7 @@ QString targetfolderfrom(const QStringList &words, const QString &ownFolder);
 // "files" folder.
 bool createstargetfolder(const QStringList &words);
 
-// INSTALL or FILESDIRCONTENTS: a job that runs by itself and ends with its exit code.
+// INSTALL, FILESDIRCONTENTS, RESTORE or UNHOLD: a job that runs by itself and ends with its exit code.
 bool isunattendedjob(const QStringList &words);
 // An unattended job given QUIET: its warnings go only to the error output and it shows no window,
 // so that a script is never left waiting on a message nobody sees.

@@ -104,6 +104,7 @@ void TInstallfm::setlistslocked(bool locked)
     ui->Serverlv->header()->setSectionsClickable(!locked);
     ui->Locallv->header()->setSectionsClickable(!locked);
     ui->DeleteLnk->setEnabled(!locked);
+    ui->BackupsLnk->setEnabled(!locked);
     ui->Addbtn->setEnabled(!locked && !unattended());
 }
 
@@ -114,6 +115,7 @@ void TInstallfm::connectcontrols()
     connect(ui->SelectAllLnk, &TLinkLabel::clicked, this, &TInstallfm::SelectAllLnkClick);
     connect(ui->InvertLnk, &TLinkLabel::clicked, this, &TInstallfm::InvertLnkClick);
     connect(ui->DeleteLnk, &TLinkLabel::clicked, this, &TInstallfm::DeleteLnkClick);
+    connect(ui->BackupsLnk, &TLinkLabel::clicked, this, &TInstallfm::BackupsLnkClick);
     connect(ui->WebUpdateLnk, &TLinkLabel::clicked, this, &TInstallfm::WebUpdateLnkClick);
     connect(ui->Addbtn, &QPushButton::clicked, this, &TInstallfm::AddbtnClick);
     connect(ui->Installbtn, &QPushButton::clicked, this, &TInstallfm::InstallbtnClick);
@@ -194,7 +196,7 @@ void TInstallfm::FormShow()
         ui->Addbtn->setEnabled(false);
         ui->Installbtn->setEnabled(false);
     }
-    if (writefilesdir())
+    if (writefilesdir() || holdjob())
         return;
     if (!serverfolder().isEmpty() && QFileInfo(serverfolder()).isDir()) {
         Timer1->start();

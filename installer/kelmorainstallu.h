@@ -53,6 +53,7 @@ public Q_SLOTS:
     void AddbtnClick();
     void DeleteLnkClick();
     void InstallbtnClick();
+    void BackupsLnkClick();
     void WebUpdateLnkClick();
 
 protected:
@@ -65,6 +66,9 @@ protected:
 private:
     void connectcontrols();
     bool writefilesdir();
+    bool holdjob();
+    void restorejob(const QString &name);
+    void unholdjob(const QString &name);
     bool installprog(
         const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage);
     void finishjob(const QString &warning);

@@ -1,4 +1,7 @@
 #include "programinstall.h"
+#include "programinstall_p.h"
+
+#include "programhold.h"
 
 #include "platform/qorplatform.h"
 #include "platform/qorplatformfiles.h"
@@ -42,42 +45,6 @@ QString couldNotInstall(const QString &name)
     return QStringLiteral("Could not install ") + name;
 }
 
-// Waits for other installers working in the same folder, keeping the window responsive. The lock
-// is never taken over by age, only from an installer that no longer runs: a large copy over a
-// slow network may take long.
-std::unique_ptr<QLockFile> lockfolder(const QString &localFolder, QString &message,
-    const std::function<QString(int, const QString &)> &failure)
-{
-    auto lock = std::make_unique<QLockFile>(localFolder + QStringLiteral(".KelmoraInstaller.lock"));
-    lock->setStaleLockTime(0);
-    QDeadlineTimer deadline(LockWaitMs);
-    while (!lock->tryLock(100)) {
-        if (lock->error() == QLockFile::PermissionError) {
-            message
-                = failure(QorLib::Platform::ErrAccessDenied, QStringLiteral("access denied"));
-            return nullptr;
-        }
-        if (lock->error() == QLockFile::UnknownError) {
-            message = QStringLiteral("Could not lock ") + localFolder;
-            return nullptr;
-        }
-        if (deadline.hasExpired()) {
-            message = QStringLiteral("Another installation is still running in ") + localFolder;
-            return nullptr;
-        }
-        QCoreApplication::processEvents();
-    }
-    return lock;
-}
-
-// The copy counts only when it is whole: same size and time as the server file.
-bool copyiswhole(const QString &source, const QString &copy)
-{
-    const QFileInfo from(source);
-    const QFileInfo to(copy);
-    return to.exists() && to.size() == from.size() && to.lastModified() == from.lastModified();
-}
-
 bool samebytes(const QString &a, const QString &b)
 {
     QFile first(a);
@@ -108,6 +75,45 @@ void rotatebackups(const QString &localFolder, const QString &name)
         QorLib::renamefile(backupname(localFolder, name, k - 1), backupname(localFolder, name, k));
 }
 
+} // namespace
+
+// Waits for other installers working in the same folder, keeping the window responsive. The lock
+// is never taken over by age, only from an installer that no longer runs: a large copy over a
+// slow network may take long.
+std::unique_ptr<QLockFile> lockinstallfolder(const QString &localFolder, QString &message,
+    const std::function<QString(int, const QString &)> &failure)
+{
+    auto lock = std::make_unique<QLockFile>(localFolder + QStringLiteral(".KelmoraInstaller.lock"));
+    lock->setStaleLockTime(0);
+    QDeadlineTimer deadline(LockWaitMs);
+    while (!lock->tryLock(100)) {
+        if (lock->error() == QLockFile::PermissionError) {
+            message = failure
+                ? failure(QorLib::Platform::ErrAccessDenied, QStringLiteral("access denied"))
+                : QStringLiteral("Could not lock ") + localFolder + QStringLiteral(": access denied");
+            return nullptr;
+        }
+        if (lock->error() == QLockFile::UnknownError) {
+            message = QStringLiteral("Could not lock ") + localFolder;
+            return nullptr;
+        }
+        if (deadline.hasExpired()) {
+            message = QStringLiteral("Another installation is still running in ") + localFolder;
+            return nullptr;
+        }
+        QCoreApplication::processEvents();
+    }
+    return lock;
+}
+
+// The copy counts only when it is whole: same size and time as the server file.
+bool copyiswhole(const QString &source, const QString &copy)
+{
+    const QFileInfo from(source);
+    const QFileInfo to(copy);
+    return to.exists() && to.size() == from.size() && to.lastModified() == from.lastModified();
+}
+
 // Moves the current copy to backup 01 and the checked copy into its place; puts the current copy
 // back when the last step fails.
 bool swapincopy(const QString &localFolder, const QString &name, const QString &copy)
@@ -124,7 +130,10 @@ bool swapincopy(const QString &localFolder, const QString &name, const QString &
     return false;
 }
 
-} // namespace
+QString stagedcopyname(const QString &localFolder, const QString &name)
+{
+    return localFolder + QLatin1Char('.') + name + QStringLiteral(".partial");
+}
 
 bool isplainfilename(const QString &name)
 {
@@ -160,12 +169,12 @@ bool installprogram(
             QorLib::Platform::ErrPathNotFound, QStringLiteral("the local folder is missing"));
         return false;
     }
-    const auto lock = lockfolder(local, message, failure);
+    const auto lock = lockinstallfolder(local, message, failure);
     if (!lock)
         return false;
 
     const QString source = server + name;
-    const QString copy = local + QLatin1Char('.') + name + QStringLiteral(".partial");
+    const QString copy = stagedcopyname(local, name);
     // The copy takes the server file's time, so that the launcher's comparison stays right.
     const int code = QorLib::copyfilereplace(source, copy, QorLib::CopyRights::Program);
     if (code != 0 || !copyiswhole(source, copy)) {
@@ -186,6 +195,9 @@ bool installprogram(
         message = couldNotInstall(name);
         return false;
     }
+    QString holdError;
+    if (!clearheld(local, name, holdError))
+        message = name + QStringLiteral(" was installed, but its hold stays: ") + holdError;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // Installing one program file: the server copy replaces the local one, and the local folder keeps
 // the ten previous versions as numbered backups (name + ".X01" newest ... ".X10" oldest).
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace Kelmora {
@@ -20,7 +22,31 @@ QString backupname(const QString &localFolder, const QString &name, int number);
 // then are the backups rotated and the copy put in place. An installed program may be read and
 // run by everyone and changed only by its owner, whatever rights the server file has. Installs
 // into one folder are serialised across processes.
+// A successful install also ends a hold on the program (programhold.h): whoever installs a build
+// by hand or through the launcher wants that build.
 bool installprogram(
     const QString &serverFolder, const QString &localFolder, const QString &name, QString &message);
+
+struct TBackup
+{
+    int number = 0;
+    QDateTime modified;
+    qint64 size = 0;
+};
+
+// The backups of `name` in `localFolder`, newest (01) first.
+QList<TBackup> listbackups(const QString &localFolder, const QString &name);
+
+enum class TRestoreResult { Restored, Refused, NoBackup, Failed };
+
+// Puts backup `number` (1..10) of `name` back as the live build, through the same checked copy
+// and lock as an install. The live build becomes backup 01 and the backups before `number` move
+// up one, so nothing is lost and restoring 01 again undoes it. The program is then held at the
+// restored build (programhold.h) against the build it replaced.
+TRestoreResult restoreprogram(
+    const QString &localFolder, const QString &name, int number, QString &message);
+
+// BACKUP= as a number 1..10 ("01".."10", "1".."10"); 0 when it is anything else.
+int backupnumberfrom(const QString &text);
 
 } // namespace Kelmora

@@ -4,6 +4,8 @@
 
 #include "kelmorastartu.h"
 
+#include "programhold.h"
+
 #include "qorfiles.h"
 #include "platform/qorplatform.h"
 #include "qortext.h"
@@ -116,7 +118,7 @@ void TKelmoraStartfm::checklocal(const QString &progname)
         copy = isfile(servercopy);
         log(QStringLiteral("Server app exists ") + QorLib::boolstr(copy));
     }
-    if (!copy)
+    if (!copy || isheld(progname, servercopy))
         return;
     ui->Statuslab->setText(QStringLiteral("Downloading ") + progname);
     log(ui->Statuslab->text());
@@ -127,6 +129,29 @@ void TKelmoraStartfm::checklocal(const QString &progname)
                  {server, LocalExePath});
     ui->Statuslab->clear();
     QCoreApplication::processEvents();
+}
+
+// A program rolled back in the local folder stays at that build until the server has one newer
+// than the build it was rolled back from. A damaged hold file holds nothing.
+bool TKelmoraStartfm::isheld(const QString &progname, const QString &servercopy)
+{
+    QList<Kelmora::THold> holds;
+    QString damage;
+    if (!Kelmora::readholds(LocalExePath, holds, damage)) {
+        log(QStringLiteral("Damaged hold file, nothing held: ") + damage);
+        return false;
+    }
+    const QDateTime from = Kelmora::heldfrom(holds, progname);
+    if (!from.isValid())
+        return false;
+    if (filetime(servercopy) > timekey(from)) {
+        log(QStringLiteral("Held ") + progname + QStringLiteral(" released: the server's build is newer than ")
+            + QorLib::DateTimeToStr(from.toLocalTime()));
+        return false;
+    }
+    log(QStringLiteral("Held ") + progname + QStringLiteral(": not installed until the server has a build newer than ")
+        + QorLib::DateTimeToStr(from.toLocalTime()));
+    return true;
 }
 
 void TKelmoraStartfm::setlocalfilesfolder()

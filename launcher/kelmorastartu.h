@@ -101,6 +101,7 @@ private:
     void datafoldertyped();
     void folderfinished();
     void datafolderfinished();
+    bool isheld(const QString &progname, const QString &servercopy);
     void checklocal(const QString &progname);
     void setlocalfilesfolder();
     // quotedvalues: the folders the command line carries in quotes.
