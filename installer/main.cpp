@@ -3,6 +3,7 @@
 #include "kelmorainstallu.h"
 #include "newsoftwareflow.h"
 #include "qorapplication.h"
+#include "qorlang.h"
 #include "qorfiles.h"
 #include "qormessages.h"
 #include "qorparams.h"
@@ -55,6 +56,17 @@ QStringList jobwords()
     return words;
 }
 
+// LANGUAGE=<code> shows the windows in that language when its files are in the shared files folder.
+void startinchosenlanguage(const QStringList &words)
+{
+    const QString code = Kelmora::paramvalue(words, QStringLiteral("LANGUAGE"));
+    const QString folder = QorLib::win32findfilesfolder();
+    if (!code.isEmpty() && !startinlanguage(code, folder))
+        qWarning().noquote() << QStringLiteral("There are no files of the language \"%1\" in %2; "
+                                               "the installer shows its own texts.")
+                                    .arg(code, QorLib::addtrailing(folder) + QStringLiteral("lang_files"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,6 +100,7 @@ int main(int argc, char *argv[])
     if (iswebupdate(words))
         return Kelmora::runwebupdate(words, QorLib::findexepath());
 
+    startinchosenlanguage(words);
     TInstallfm window(words);
     QorLib::setMainForm(&window);
     window.show();

@@ -101,3 +101,13 @@ private:
 
     bool pLoaded = false;
 };
+
+class QWidget;
+
+// The window name of a window's language file: its object name, where a name that is its class
+// name ("TInstallfm") drops the class prefix ("Installfm").
+QString langwindowname(const QWidget *window);
+// The run-time choice of language: when files of `langcode` exist in the language folder of
+// `foldername`, makes it the process's language and gives each window its texts when it is first
+// shown, a message box the message texts of its window. False (and nothing changed) otherwise.
+bool startinlanguage(const QString &langcode, const QString &foldername);
