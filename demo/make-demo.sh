@@ -5,6 +5,7 @@
 #
 #   demo/work/programs/   the "file server": Kelmora.exe (our stand-in), both test builds, the two
 #                         client libraries and files/Users.data with the demo users
+#                         and files/lang_files/ with the installer's language files
 #   demo/work/allusers/   ALLUSERSPROFILE: KelmoraStart.ini naming the programs and files folders
 #   demo/work/local/      the workstation: KelmoraStart and KelmoraInstaller run from here, and the
 #                         suite's local copies land here
@@ -90,6 +91,10 @@ settings_valid() {
 mkdir -p "$work" "$allusers" "$local_dir/files"
 [ -d "$programs" ] || make_programs
 settings_valid || write_settings
+# The shipped translations of the installer (LANGUAGE=de); a file edited in the demo is only
+# replaced by a newer one from the repository.
+mkdir -p "$programs/files/lang_files"
+cp -u "$top/demo/lang_files/"*.lang "$programs/files/lang_files/"
 install -m 0755 "$launcher" "$local_dir/KelmoraStart"
 install -m 0755 "$installer" "$local_dir/KelmoraInstaller"
 

@@ -2,13 +2,16 @@
 // time it is shown, so no window needs to know about languages.
 #include "qorlang.h"
 
+#include "qordialogu.h"
 #include "qorfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -40,6 +43,8 @@ private:
         w->setProperty(kApplied, true);
         if (auto *box = qobject_cast<QMessageBox *>(w))
             translatebox(box);
+        else if (auto *dialog = qobject_cast<TQorDialogFrm *>(w))
+            translatedialog(dialog);
         else
             applywindow(w);
     }
@@ -70,6 +75,27 @@ private:
         box->setWindowTitle(translated(run, box->windowTitle()));
         for (QAbstractButton *button : box->buttons())
             button->setText(translated(run, button->text()));
+    }
+
+    // The system's own message dialog: its message and title are laid out again for their
+    // new length.
+    void translatedialog(TQorDialogFrm *dialog)
+    {
+        const QWidget *owner
+            = dialog->parentWidget() ? dialog->parentWidget()->window() : pMain.data();
+        const QString name = owner ? langwindowname(owner) : QString();
+        if (name.isEmpty())
+            return;
+        langmessdefn run;
+        run.init(nullptr, pFolder, name, currentlangcode, false);
+        if (auto *title = dialog->findChild<QLabel *>(QStringLiteral("TitleLbl")))
+            dialog->setTitleStr(translated(run, title->text()));
+        if (auto *message = dialog->findChild<QLabel *>(QStringLiteral("MessageLbl")))
+            dialog->setMessageStr(translated(run, message->text()));
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (qobject_cast<QPushButton *>(button))
+                button->setText(translated(run, button->text()));
+        }
     }
 
     static QString translated(langmessdefn &run, QString s)
