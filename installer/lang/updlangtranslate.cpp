@@ -1,0 +1,141 @@
+// Machine translation in the language editor: the record being edited, or the whole file in
+// batches of ten texts per call.
+#include "updlangu.h"
+#include "ui_updlangu.h"
+
+#include "qormessages.h"
+#include "qornamevaluelist.h"
+#include "translateu.h"
+
+#include <QApplication>
+
+namespace Kelmora {
+
+namespace {
+
+// Texts travel with "/r/n" between lines; the endpoint may give them back spaced out.
+const QString LineMarker = QStringLiteral("/r/n");
+constexpr int BatchSize = 10;
+
+QString markerstobreaks(QString s)
+{
+    s.replace(QStringLiteral("/r"), QStringLiteral("\r"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("/n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral(" / r"), QStringLiteral("\r"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral(" / n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    return s;
+}
+
+// The lines of a text as a memo takes them: CR LF, LF or CR end a line; a final one adds none.
+QStringList textlines(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (s.isEmpty())
+        return {};
+    if (s.endsWith(QLatin1Char('\n')))
+        s.chop(1);
+    return s.split(QLatin1Char('\n'));
+}
+
+QString replacedtext(QString value, const QString &source, const QString &translation)
+{
+    return source.isEmpty() ? value : value.replace(source, translation, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TUpdLangfm::GooglebtnClick()
+{
+    if (ui->Fromlanged->text().isEmpty()) {
+        QorLib::safefocus(ui->Fromlanged);
+        return;
+    }
+    if (ui->ToLanged->text().isEmpty()) {
+        QorLib::safefocus(ui->ToLanged);
+        return;
+    }
+    if (!ui->Langcontented->text().trimmed().isEmpty())
+        translateedit();
+    else if (!ui->langcontentmemo->toPlainText().isEmpty())
+        translatememo();
+}
+
+void TUpdLangfm::translateedit()
+{
+    const QString text = ui->Langcontented->text();
+    const QString source = removepunctuation(text);
+    const QString translation
+        = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
+    // Only the words are replaced, so punctuation and accelerator marks around them stay.
+    if (translation != source)
+        ui->Langcontented->setText(replacedtext(text, source, translation));
+}
+
+void TUpdLangfm::translatememo()
+{
+    QString source;
+    for (const QString &line : textlines(ui->langcontentmemo->toPlainText()))
+        source += removepunctuation(line) + LineMarker;
+    const QString translation
+        = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
+    ui->langcontentmemo->setPlainText(
+        textlines(markerstobreaks(translation)).join(QLatin1Char('\n')));
+}
+
+void TUpdLangfm::translatebatch(QStringList &sources, QorLib::tnamevaluelist &translations)
+{
+    QCoreApplication::processEvents();
+    const QString batch = sources.join(LineMarker) + LineMarker;
+    const QString translation = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), batch);
+    const QStringList lines = textlines(markerstobreaks(translation));
+    for (int i = 0; i < sources.size(); ++i)
+        translations.updatenamevalue(sources.at(i), lines.value(i));
+    sources.clear();
+}
+
+void TUpdLangfm::BulkbtnClick()
+{
+    const int rows = ui->Langlv->topLevelItemCount();
+    ui->Bulkbtn->setEnabled(false);
+    ui->Bulkpb->setRange(0, qMax(0, rows - 1));
+    ui->Bulkpb->setValue(0);
+    ui->Bulkpb->show();
+    QorLib::cursorbusy();
+    QorLib::tnamevaluelist translations;
+    QStringList batch;
+    for (int i = 0; i < rows; ++i) {
+        ui->Bulkpb->setValue(i);
+        QTreeWidgetItem *row = ui->Langlv->topLevelItem(i);
+        if (!ismultiline(row->text(0))) {
+            batch.append(removepunctuation(row->text(2)));
+            if (batch.size() == BatchSize)
+                translatebatch(batch, translations);
+            continue;
+        }
+        selectrow(row);
+        LanglvClick();
+        QCoreApplication::processEvents();
+        GooglebtnClick();
+        storeedit();
+    }
+    if (!batch.isEmpty())
+        translatebatch(batch, translations);
+    for (int i = 0; i < rows; ++i) {
+        QTreeWidgetItem *row = ui->Langlv->topLevelItem(i);
+        if (ismultiline(row->text(0)))
+            continue;
+        const QString value = row->text(2);
+        const QString source = removepunctuation(value);
+        const QString translation = translations.getvalue(source);
+        if (translation.trimmed().isEmpty() || translation.compare(source, Qt::CaseInsensitive) == 0)
+            continue;
+        setrowvalue(row, replacedtext(value, source, translation));
+    }
+    writelangfile();
+    QorLib::cursornormal();
+    ui->Bulkbtn->setEnabled(true);
+    ui->Bulkpb->hide();
+}
+
+} // namespace Kelmora

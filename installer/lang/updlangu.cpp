@@ -1,0 +1,419 @@
+// The language editor's list, editing, files and settings. Machine translation is in
+// updlangtranslate.cpp.
+#include "updlangu.h"
+#include "ui_updlangu.h"
+
+#include "platform/qoriniprofile.h"
+#include "qorfiles.h"
+#include "qorlang.h"
+#include "qormessages.h"
+#include "qortext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QShowEvent>
+
+namespace Kelmora {
+
+namespace {
+
+enum Column { SourceCol = 0, NameCol = 1, ValueCol = 2, IndexCol = 3 };
+
+QStringList readlanglines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return langfiledefn::langlinesfrom(file.readAll());
+}
+
+bool containstext(const QString &where, const QString &what)
+{
+    return !what.isEmpty() && where.contains(what, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TUpdLangfm::TUpdLangfm(QWidget *parent, const QString &aConfigFolder)
+    : QDialog(parent), ui(std::make_unique<Ui::TUpdLangfm>()), pConfigFolder(aConfigFolder)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("UpdLangfm"));
+    ui->Langlv->header()->resizeSection(SourceCol, 90);
+    ui->Langlv->header()->resizeSection(NameCol, 170);
+    ui->Langlv->header()->resizeSection(ValueCol, 380);
+    ui->Langlv->header()->resizeSection(IndexCol, 50);
+    connectcontrols();
+    FormCreate();
+}
+
+TUpdLangfm::~TUpdLangfm() = default;
+
+void TUpdLangfm::connectcontrols()
+{
+    connect(ui->Langlv, &QTreeWidget::itemClicked, this, &TUpdLangfm::LanglvClick);
+    connect(ui->Langupdbtn, &QPushButton::clicked, this, &TUpdLangfm::LangupdbtnClick);
+    connect(ui->Addnewbtn, &QPushButton::clicked, this, &TUpdLangfm::AddnewbtnClick);
+    connect(ui->Deletebtn, &QPushButton::clicked, this, &TUpdLangfm::DeletebtnClick);
+    connect(ui->Resetbtn, &QPushButton::clicked, this, &TUpdLangfm::DeletebtnClick);
+    connect(ui->FilterBtn, &QPushButton::clicked, this, &TUpdLangfm::FilterBtnClick);
+    connect(ui->LangfileCB, qOverload<int>(&QComboBox::activated), this,
+        &TUpdLangfm::LangfileCBCloseUp);
+    connect(ui->Googlebtn, &QPushButton::clicked, this, &TUpdLangfm::GooglebtnClick);
+    connect(ui->Bulkbtn, &QPushButton::clicked, this, &TUpdLangfm::BulkbtnClick);
+    connect(this, &QDialog::finished, this, &TUpdLangfm::FormClose);
+    // Leaving the field, not each key, switches the language.
+    ui->Languageed->installEventFilter(this);
+}
+
+void TUpdLangfm::FormCreate()
+{
+    callingscreen.clear();
+}
+
+QString TUpdLangfm::languagecode() const
+{
+    return ui->Languageed->text();
+}
+
+bool TUpdLangfm::ismultiline(const QString &kind)
+{
+    static const QStringList kinds { QStringLiteral("memo"), QStringLiteral("listbox"),
+        QStringLiteral("listview"), QStringLiteral("text") };
+    return kinds.contains(kind, Qt::CaseInsensitive);
+}
+
+QString TUpdLangfm::removepunctuation(const QString &s)
+{
+    QString result = s;
+    for (QChar &c : result) {
+        const ushort u = c.unicode();
+        const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        if (u >= 33 && u <= 126 && !letter)
+            c = QLatin1Char(' ');
+    }
+    return result.trimmed();
+}
+
+void TUpdLangfm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TUpdLangfm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Languageed && event->type() == QEvent::FocusOut)
+        LanguageedExit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TUpdLangfm::FormShow()
+{
+    loadlasttime();
+    loaddata(QString());
+    defaultlangfile = langfile;
+}
+
+void TUpdLangfm::FormClose()
+{
+    savelasttime();
+    callingscreen.clear();
+    langfilelist.clear();
+}
+
+QString TUpdLangfm::findlocalconfig() const
+{
+    const QString folder
+        = pConfigFolder.isEmpty() ? QorLib::configfilesfolder() : QorLib::addtrailing(pConfigFolder);
+    return folder + QStringLiteral("Updlangsettings.ini");
+}
+
+void TUpdLangfm::loadlasttime()
+{
+    const QorLib::TQorIniFile ini = QorLib::TQorIniFile::Snapshot(findlocalconfig());
+    const auto load = [&ini](QLineEdit *edit, const char *section, const char *key) {
+        edit->setText(ini.ReadString(QLatin1String(section), QLatin1String(key), edit->text()));
+    };
+    load(ui->Languageed, "Config", "Language");
+    load(ui->Fromlanged, "Google", "Fromcode");
+    load(ui->ToLanged, "Google", "Tocode");
+}
+
+void TUpdLangfm::savelasttime()
+{
+    QorLib::TQorIniFile ini(findlocalconfig());
+    ini.WriteString(QStringLiteral("Config"), QStringLiteral("Language"), ui->Languageed->text());
+    ini.WriteString(QStringLiteral("Google"), QStringLiteral("Fromcode"), ui->Fromlanged->text());
+    ini.WriteString(QStringLiteral("Google"), QStringLiteral("Tocode"), ui->ToLanged->text());
+}
+
+void TUpdLangfm::clearform()
+{
+    ui->Langlv->clear();
+    ui->Langcontented->clear();
+    ui->langcontentmemo->clear();
+    ui->FilterEd->clear();
+}
+
+void TUpdLangfm::loaddata(const QString &usefile)
+{
+    if (!usefile.isEmpty() && QFileInfo::exists(usefile)) {
+        langfile = usefile;
+        langfilelist = readlanglines(langfile);
+        return;
+    }
+    clearform();
+    langfilelist.clear();
+    const QString filename = QorLib::extractfilenameonly(langfile);
+    const qsizetype bar = filename.indexOf(QLatin1Char('_'));
+    langselected = bar < 0 ? QString() : filename.left(bar);
+    ui->Languageed->setText(langselected);
+    if (langfile.isEmpty())
+        langfile = langfolder + callingform + QStringLiteral(".lang");
+    if (QFileInfo::exists(langfile))
+        langfilelist = readlanglines(langfile);
+    fillfilechoice();
+    displaylangfile();
+}
+
+void TUpdLangfm::fillfilechoice()
+{
+    ui->LangfileCB->clear();
+    ui->LangfileCB->addItem(callingscreen.isEmpty() ? QStringLiteral("Current") : callingscreen);
+    int chosen = 0;
+    for (const QString &name : { QStringLiteral("Main"), QStringLiteral("Shared") }) {
+        const QString file = langfolder + langselected + QLatin1Char('_') + name + QStringLiteral(".lang");
+        const QString fallback = langfolder + QStringLiteral("Default_") + name + QStringLiteral(".lang");
+        if (!QFileInfo::exists(file) && QFileInfo::exists(fallback))
+            QorLib::copyfilebyblocks(fallback, file);
+        if (!QFileInfo::exists(file))
+            continue;
+        ui->LangfileCB->addItem(name);
+        if (langfile.contains(name, Qt::CaseInsensitive))
+            chosen = ui->LangfileCB->count() - 1;
+    }
+    ui->LangfileCB->setCurrentIndex(chosen);
+    const bool entries = ui->LangfileCB->count() > 0;
+    ui->LangfileCB->setVisible(entries);
+    ui->ScreenLab->setVisible(entries);
+}
+
+void TUpdLangfm::displaylangfile()
+{
+    ui->Langlv->clear();
+    const QString findname = QorLib::safefilename(controlname, false);
+    const QString findtext = QorLib::safefilename(controltext, false);
+    const QString filter = ui->FilterEd->text().trimmed();
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; i < langfilelist.size(); ++i) {
+        const QString &line = langfilelist.at(i);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? line : line.left(equals);
+        const qsizetype bar = name.indexOf(QLatin1Char('_'));
+        if (bar < 0)
+            continue;
+        const QString kind = name.left(bar);
+        const QString control = name.mid(bar + 1);
+        const QString value = equals < 0 ? QString() : line.mid(equals + 1);
+        if (!filter.isEmpty() && !containstext(kind, filter) && !containstext(control, filter)
+            && !containstext(value, filter))
+            continue;
+        auto *row = new QTreeWidgetItem(ui->Langlv,
+            QStringList { kind, control, value, QString::number(i) });
+        if (found)
+            continue;
+        const QString joined = control + QLatin1Char('\n') + value + QLatin1Char('\n')
+            + QString::number(i);
+        for (const QString &search : { findname, findtext }) {
+            if (containstext(kind, search) || containstext(joined, search))
+                found = row;
+        }
+    }
+    if (found) {
+        ui->Langlv->setCurrentItem(found);
+        ui->Langlv->scrollToItem(found);
+    }
+}
+
+QTreeWidgetItem *TUpdLangfm::selectedrow() const
+{
+    const QList<QTreeWidgetItem *> rows = ui->Langlv->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void TUpdLangfm::selectrow(QTreeWidgetItem *row)
+{
+    ui->Langlv->setCurrentItem(row);
+    ui->Langlv->scrollToItem(row);
+}
+
+void TUpdLangfm::LanglvClick()
+{
+    QTreeWidgetItem *row = selectedrow();
+    if (!row)
+        return;
+    ui->Langgb->show();
+    const QString value = row->text(ValueCol);
+    if (ismultiline(row->text(SourceCol))) {
+        ui->Langcontented->hide();
+        ui->Langcontented->clear();
+        QStringList lines;
+        QorLib::splitcsv(value, &lines, QLatin1Char('|'));
+        ui->langcontentmemo->setPlainText(lines.join(QLatin1Char('\n')));
+        ui->langcontentmemo->show();
+    } else {
+        ui->Langcontented->setText(value);
+        ui->Langcontented->show();
+        ui->langcontentmemo->hide();
+        ui->langcontentmemo->clear();
+    }
+    origcontent = value;
+}
+
+QString TUpdLangfm::editedtext() const
+{
+    const QTreeWidgetItem *row = selectedrow();
+    if (row && ismultiline(row->text(SourceCol))) {
+        const QStringList lines = ui->langcontentmemo->toPlainText().split(QLatin1Char('\n'));
+        return QorLib::joinfields(lines, QLatin1Char('|'));
+    }
+    return ui->Langcontented->text();
+}
+
+void TUpdLangfm::setrowvalue(QTreeWidgetItem *row, const QString &value)
+{
+    row->setText(ValueCol, value);
+    bool ok = false;
+    const int index = row->text(IndexCol).toInt(&ok);
+    if (!ok || index < 0 || index >= langfilelist.size())
+        return;
+    langfilelist[index] = row->text(SourceCol) + QLatin1Char('_') + row->text(NameCol)
+        + QLatin1Char('=') + value;
+}
+
+void TUpdLangfm::storeedit()
+{
+    QTreeWidgetItem *selected = selectedrow();
+    if (!selected)
+        return;
+    const QString newtext = editedtext();
+    setrowvalue(selected, newtext);
+    if (origcontent.isEmpty())
+        return;
+    // Texts equal to the old one but for punctuation follow the change, keeping their punctuation.
+    for (int i = 0; i < ui->Langlv->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ui->Langlv->topLevelItem(i);
+        const QString value = row->text(ValueCol);
+        if (row == selected || removepunctuation(value) != origcontent)
+            continue;
+        setrowvalue(row, QString(value).replace(origcontent, newtext, Qt::CaseInsensitive));
+    }
+}
+
+void TUpdLangfm::LangupdbtnClick()
+{
+    QTreeWidgetItem *selected = selectedrow();
+    if (!selected)
+        return;
+    storeedit();
+    writelangfile();
+    const int at = ui->Langlv->indexOfTopLevelItem(selected);
+    if (at + 1 >= ui->Langlv->topLevelItemCount())
+        return;
+    selectrow(ui->Langlv->topLevelItem(at + 1));
+    LanglvClick();
+}
+
+void TUpdLangfm::AddnewbtnClick()
+{
+}
+
+void TUpdLangfm::DeletebtnClick()
+{
+    QTreeWidgetItem *selected = selectedrow();
+    if (!selected)
+        return;
+    bool ok = false;
+    const int index = selected->text(IndexCol).toInt(&ok);
+    if (!ok || index < 0 || index >= langfilelist.size())
+        return;
+    langfilelist.removeAt(index);
+    writelangfile();
+    displaylangfile();
+    if (index < ui->Langlv->topLevelItemCount())
+        selectrow(ui->Langlv->topLevelItem(index));
+}
+
+void TUpdLangfm::FilterBtnClick()
+{
+    displaylangfile();
+}
+
+void TUpdLangfm::LangfileCBCloseUp()
+{
+    const int entry = ui->LangfileCB->currentIndex();
+    if (entry < 0)
+        return;
+    const QString file = entry == 0 ? defaultlangfile
+                                    : langfolder + langselected + QLatin1Char('_')
+            + ui->LangfileCB->itemText(entry) + QStringLiteral(".lang");
+    if (!QFileInfo::exists(file))
+        return;
+    loaddata(file);
+    displaylangfile();
+}
+
+void TUpdLangfm::LanguageedExit()
+{
+    // The language folder's parent is the base folder of every language run of this process.
+    QString base = langfolder;
+    while (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
+        base.chop(1);
+    base = QFileInfo(base).path();
+    langmessdefn run;
+    run.init(this, base, callingform, ui->Languageed->text(), true);
+    const QString newfile = run.langrec.langfilename;
+    if (QFileInfo::exists(newfile) && QFileInfo(newfile) == QFileInfo(langfile))
+        return;
+    if (!QFileInfo::exists(newfile) && QFileInfo::exists(langfile))
+        QorLib::copyfilebyblocks(langfile, newfile);
+    langfile = newfile;
+    loaddata(newfile);
+}
+
+bool TUpdLangfm::writelangfile()
+{
+    QSaveFile file(langfile);
+    if (file.open(QIODevice::WriteOnly)
+        && file.write(langfiledefn::langbytesfrom(langfilelist)) >= 0 && file.commit())
+        return true;
+    QorLib::ShowWarning(
+        QStringLiteral("Cannot write the language file ") + langfile + QStringLiteral(": ")
+            + file.errorString(),
+        QString());
+    return false;
+}
+
+QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString &aControlName,
+    const QString &aControlText)
+{
+    static QPointer<TUpdLangfm> editor;
+    if (!editor)
+        editor = new TUpdLangfm();
+    const QString code = aLangCode.isEmpty() ? QStringLiteral("Default") : aLangCode;
+    editor->callingform = aWindow->objectName();
+    editor->callingscreen = aWindow->windowTitle();
+    editor->langfolder = QorLib::addtrailing(QorLib::win32findfilesfolder() + QStringLiteral("lang_files"));
+    editor->langfile = editor->langfolder + code + QLatin1Char('_') + editor->callingform
+        + QStringLiteral(".lang");
+    editor->controlname = aControlName;
+    editor->controltext = aControlText;
+    QorLib::ShowBlockingDialog(aWindow, editor);
+    return editor->languagecode();
+}
+
+} // namespace Kelmora
