@@ -109,16 +109,18 @@ private:
     QPointer<QWidget> pMain;
 };
 
-bool haslanguagefiles(const QString &langcode, const QString &langfoldername)
+// The code as the folder's files spell it (file names are case-sensitive here, codes are not);
+// empty when the language has no files.
+QString langcodeoffiles(const QString &langcode, const QString &langfoldername)
 {
     QStringList files;
     langfiledefn::findlangfiles(&files, langfoldername);
     const QString prefix = langcode + QLatin1Char('_');
     for (const QString &file : files) {
         if (file.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
+            return file.left(langcode.size());
     }
-    return false;
+    return QString();
 }
 
 } // namespace
@@ -140,9 +142,11 @@ bool startinlanguage(const QString &langcode, const QString &foldername)
         return false;
     // Only a code with files among the folder's own can name a file, so no code reaches
     // elsewhere.
-    if (!haslanguagefiles(langcode, QorLib::addtrailing(foldername) + QStringLiteral("lang_files")))
+    const QString code
+        = langcodeoffiles(langcode, QorLib::addtrailing(foldername) + QStringLiteral("lang_files"));
+    if (code.isEmpty())
         return false;
-    currentlangcode = langcode;
+    currentlangcode = code;
     qApp->installEventFilter(new LanguageApplier(foldername, qApp));
     return true;
 }
