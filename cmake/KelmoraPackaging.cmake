@@ -40,16 +40,32 @@ install(FILES "${kelmora_packaging_src}/kelmora.svg"
 install(FILES "${kelmora_packaging_src}/README.Debian" "${kelmora_packaging_src}/KelmoraStart.ini.example"
         DESTINATION "${KELMORA_SHARE_DIR}/doc/kelmora")
 
+# Debian's documentation files and manual pages, compressed as dpkg expects them (no name or
+# time in the gzip header, so that rebuilds give the same package).
+function(kelmora_install_gzipped source destination name)
+    file(MAKE_DIRECTORY "${kelmora_packaging_out}/gz")
+    set(packed "${kelmora_packaging_out}/gz/${name}.gz")
+    execute_process(COMMAND gzip -9n -c "${source}" OUTPUT_FILE "${packed}" COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES "${packed}" DESTINATION "${destination}")
+endfunction()
+configure_file("${kelmora_packaging_src}/changelog.Debian.in" "${kelmora_packaging_out}/changelog.Debian" @ONLY)
+# A native package: its changelog is changelog.gz.
+kelmora_install_gzipped("${kelmora_packaging_out}/changelog.Debian" "${KELMORA_SHARE_DIR}/doc/kelmora" changelog)
+foreach(page kelmora-start kelmora-installer kelmora-users)
+    kelmora_install_gzipped("${kelmora_packaging_src}/${page}.1" "${KELMORA_SHARE_DIR}/man/man1" ${page}.1)
+endforeach()
+install(FILES "${kelmora_packaging_src}/copyright" DESTINATION "${KELMORA_SHARE_DIR}/doc/kelmora")
+
 # The installation's own "files" folder, which receives the redirection file.
 install(DIRECTORY DESTINATION "${KELMORA_INSTALL_DIR}/files")
 
-# Relative links, so that a staged install (DESTDIR) and the package point at the same programs.
-# The launcher finds its folder through /proc/self/exe, so a link still runs it from /opt/kelmora.
+# Absolute links, as Debian wants between top-level folders; the launcher finds its folder through
+# /proc/self/exe, so a link still runs it from /opt/kelmora.
 function(kelmora_install_link link_name program)
     if(IS_ABSOLUTE "${KELMORA_INSTALL_DIR}")
         set(target "${KELMORA_INSTALL_DIR}/${program}")
     else()
-        file(RELATIVE_PATH target "/${KELMORA_LINK_DIR}" "/${KELMORA_INSTALL_DIR}/${program}")
+        set(target "/${KELMORA_INSTALL_DIR}/${program}")
     endif()
     set(link "${kelmora_packaging_out}/links/${link_name}")
     file(MAKE_DIRECTORY "${kelmora_packaging_out}/links")
@@ -68,9 +84,10 @@ set(CPACK_PACKAGE_VENDOR "Kelmora")
 set(CPACK_PACKAGE_CONTACT "Kelmora maintainers <kelmora@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launcher and installer that keep the Kelmora suite current")
 set(CPACK_PACKAGE_DESCRIPTION
-    "KelmoraStart logs users in against the suite's shared users file, has the installer bring\n\
-over every program that is newer on the file server and starts the suite's main program.\n\
-KelmoraInstaller copies programs from the server folder, keeping ten backups of each.")
+    "KelmoraStart logs users in against the suite's shared users file, has the\n\
+installer bring over every program that is newer on the file server and\n\
+starts the suite's main program. KelmoraInstaller copies programs from the\n\
+server folder, keeping ten backups of each, and rolls them back.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelmora maintainers <kelmora@example.org>")
