@@ -2,6 +2,7 @@
 // programs folder, the redirection file kept in step, and the main program started.
 
 #include "launcherfixture.h"
+#include "programhold.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void redirectionFileKeptInStep_data();
     void redirectionFileKeptInStep();
     void theRoadOfOneLaunch();
+    void aHeldProgramWaitsForANewerBuild_data();
+    void aHeldProgramWaitsForANewerBuild();
 };
 
 void TestLauncherRoad::initTestCase()
@@ -227,6 +230,57 @@ void TestLauncherRoad::theRoadOfOneLaunch()
         expected.append(word);
     QCOMPARE(start, expected);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+}
+
+void TestLauncherRoad::aHeldProgramWaitsForANewerBuild_data()
+{
+    QTest::addColumn<int>("serverOffset");
+    QTest::addColumn<QByteArray>("holdFile");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("logged");
+
+    const QByteArray held("Kelmora.exe=2026-03-02T09:30:00.000Z\n");
+    QTest::newRow("server still has the build rolled back from")
+        << 0 << held << false << QStringLiteral("Held Kelmora.exe: not installed");
+    QTest::newRow("server has a newer build")
+        << 3600 << held << true << QStringLiteral("Held Kelmora.exe released");
+    QTest::newRow("damaged hold file holds nothing")
+        << 0 << QByteArray("Kelmora.exe=yesterday\n") << true
+        << QStringLiteral("Damaged hold file, nothing held");
+    QTest::newRow("another program held") << 0 << QByteArray("dbxmys.dll=2026-03-02T09:30:00Z\n")
+                                          << true << QStringLiteral("Downloading Kelmora.exe");
+}
+
+// A program rolled back at the workstation stays at that build until the server has a newer one.
+void TestLauncherRoad::aHeldProgramWaitsForANewerBuild()
+{
+    QFETCH(int, serverOffset);
+    QFETCH(QByteArray, holdFile);
+    QFETCH(bool, installed);
+    QFETCH(QString, logged);
+    Machine machine;
+    prepare(machine, machine.local());
+    // The hold names the server's build in UTC, as the installer writes it.
+    const QDateTime rolledBackFrom = QDateTime(ServerTime.date(), ServerTime.time(), Qt::UTC);
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "server main",
+                               rolledBackFrom.addSecs(serverOffset)));
+    QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "restored",
+                               rolledBackFrom.addDays(-7)));
+    QVERIFY(Machine::writeFile(Kelmora::holdfilename(machine.local()), holdFile));
+
+    auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("DEBUG")});
+
+    QVERIFY(shown(*window, "Launchpnl"));
+    QCOMPARE(contentOf(machine.local() + QStringLiteral("Kelmora.exe")),
+             installed ? QByteArray("server main") : QByteArray("restored"));
+    QVERIFY2(logText(*window).contains(logged), qPrintable(logText(*window)));
+    // The install that follows a newer build ends the hold.
+    QList<Kelmora::THold> holds;
+    QString error;
+    const bool readable = Kelmora::readholds(machine.local(), holds, error);
+    QCOMPARE(readable && Kelmora::heldfrom(holds, QStringLiteral("Kelmora.exe")).isValid(),
+             !installed);
 }
 
 QTEST_MAIN(TestLauncherRoad)
