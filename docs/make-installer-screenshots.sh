@@ -22,4 +22,12 @@ shoot() {
 }
 shoot empty "$work/empty/" "$work/local/" "$root/docs/installer-empty.png"
 shoot filled "$work/programs/" "$work/local/" "$root/docs/installer-filled.png"
-echo "written: docs/installer-empty.png docs/installer-filled.png"
+# Four earlier builds of Kelmora.exe, a week apart, for the backups view.
+mkdir -p "$work/backups"
+cp "$work/programs/Kelmora.exe" "$work/backups/Kelmora.exe"
+for n in 1 2 3 4; do
+    head -c $((3000000 + n * 41000)) /dev/zero > "$work/backups/Kelmora.exe.X0$n"
+    touch -d "2026-11-$(printf %02d $((30 - n * 7))) 09:30" "$work/backups/Kelmora.exe.X0$n"
+done
+shoot backups "$work/programs/" "$work/backups/" "$root/docs/installer-backups.png"
+echo "written: docs/installer-empty.png docs/installer-filled.png docs/installer-backups.png"

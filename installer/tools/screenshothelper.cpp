@@ -1,6 +1,8 @@
-// Shows the installer window on the display it is given, empty or with both lists filled, and
-// takes a screenshot of it with ImageMagick's `import` for the documentation.
-//     screenshothelper empty|filled SERVERFOLDER LOCALFOLDER OUT.png
+// Shows the installer window on the display it is given, empty, with both lists filled, or with
+// the backups of Kelmora.exe in the local folder, and takes a screenshot of it with ImageMagick's
+// `import` for the documentation.
+//     screenshothelper empty|filled|backups SERVERFOLDER LOCALFOLDER OUT.png
+#include "backupsview.h"
 #include "kelmorainstallu.h"
 #include "qorapplication.h"
 
@@ -58,7 +60,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: screenshothelper empty|filled SERVER LOCAL OUT.png\n");
         return 2;
     }
-    const bool filled = args.at(1) == QLatin1String("filled");
+    const bool filled = args.at(1) != QLatin1String("empty");
     TInstallfm window(
         { QStringLiteral("SERVER=") + args.at(2), QStringLiteral("LOCAL=") + args.at(3) });
     window.show();
@@ -66,10 +68,19 @@ int main(int argc, char *argv[])
     settle(1500);
     if (filled)
         fillinstalllist(window);
+    // The view of the program highlighted in the install list, over the window as it opens.
+    TBackupsfm backups(args.at(3), QStringLiteral("Kelmora.exe"), &window);
+    if (args.at(1) == QLatin1String("backups")) {
+        backups.show();
+        auto *list = backups.findChild<QTreeWidget *>(QStringLiteral("Backupslv"));
+        if (list->topLevelItemCount() > 1)
+            list->setCurrentItem(list->topLevelItem(1));
+    }
     settle(800);
+    const QWidget &shot = backups.isVisible() ? static_cast<QWidget &>(backups) : window;
     const int code = QProcess::execute(QStringLiteral("import"),
         { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-            cropgeometry(window), QStringLiteral("+repage"), args.at(4) });
+            cropgeometry(shot), QStringLiteral("+repage"), args.at(4) });
     window.close();
     return code;
 }
