@@ -54,11 +54,21 @@ bool readjsonstring(const QString &body, qsizetype at, QString &result)
         }
         const QChar e = body.at(++i);
         switch (e.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'f': out += QLatin1Char('\f'); break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'b':
+            out += QLatin1Char('\b');
+            break;
+        case 'f':
+            out += QLatin1Char('\f');
+            break;
         case 'u': {
             bool ok = false;
             const ushort code = body.mid(i + 1, 4).toUShort(&ok, 16);
@@ -70,7 +80,8 @@ bool readjsonstring(const QString &body, qsizetype at, QString &result)
             i += 4;
             break;
         }
-        default: out += e; // \" \\ \/
+        default:
+            out += e; // \" \\ \/
         }
     }
     return false;
@@ -97,8 +108,9 @@ QString translatehost()
 QString translatehost(const QString &aIniFile)
 {
     const QorLib::TQorIniFile ini(aIniFile);
-    const QString host = ini.ReadString(
-        QStringLiteral("Languages"), QStringLiteral("TranslateHost"), QString()).trimmed();
+    const QString host
+        = ini.ReadString(QStringLiteral("Languages"), QStringLiteral("TranslateHost"), QString())
+              .trimmed();
     return host.isEmpty() ? DefaultHost : host;
 }
 

@@ -1,7 +1,7 @@
 // Machine translation in the language editor: the record being edited, or the whole file in
 // batches of ten texts per call.
-#include "updlangu.h"
 #include "ui_updlangu.h"
+#include "updlangu.h"
 
 #include "qormessages.h"
 #include "qornamevaluelist.h"
@@ -65,8 +65,7 @@ void TUpdLangfm::translateedit()
 {
     const QString text = ui->Langcontented->text();
     const QString source = removepunctuation(text);
-    const QString translation
-        = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
+    const QString translation = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
     // Only the words are replaced, so punctuation and accelerator marks around them stay.
     if (translation != source)
         ui->Langcontented->setText(replacedtext(text, source, translation));
@@ -77,8 +76,7 @@ void TUpdLangfm::translatememo()
     QString source;
     for (const QString &line : textlines(ui->langcontentmemo->toPlainText()))
         source += removepunctuation(line) + LineMarker;
-    const QString translation
-        = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
+    const QString translation = translatetext(ui->Fromlanged->text(), ui->ToLanged->text(), source);
     ui->langcontentmemo->setPlainText(
         textlines(markerstobreaks(translation)).join(QLatin1Char('\n')));
 }
@@ -128,7 +126,8 @@ void TUpdLangfm::BulkbtnClick()
         const QString value = row->text(2);
         const QString source = removepunctuation(value);
         const QString translation = translations.getvalue(source);
-        if (translation.trimmed().isEmpty() || translation.compare(source, Qt::CaseInsensitive) == 0)
+        if (translation.trimmed().isEmpty()
+            || translation.compare(source, Qt::CaseInsensitive) == 0)
             continue;
         setrowvalue(row, replacedtext(value, source, translation));
     }

@@ -37,7 +37,9 @@ bool containstext(const QString &where, const QString &what)
 } // namespace
 
 TUpdLangfm::TUpdLangfm(QWidget *parent, const QString &aConfigFolder)
-    : QDialog(parent), ui(std::make_unique<Ui::TUpdLangfm>()), pConfigFolder(aConfigFolder)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TUpdLangfm>())
+    , pConfigFolder(aConfigFolder)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("UpdLangfm"));
@@ -127,8 +129,8 @@ void TUpdLangfm::FormClose()
 
 QString TUpdLangfm::findlocalconfig() const
 {
-    const QString folder
-        = pConfigFolder.isEmpty() ? QorLib::configfilesfolder() : QorLib::addtrailing(pConfigFolder);
+    const QString folder = pConfigFolder.isEmpty() ? QorLib::configfilesfolder()
+                                                   : QorLib::addtrailing(pConfigFolder);
     return folder + QStringLiteral("Updlangsettings.ini");
 }
 
@@ -186,8 +188,10 @@ void TUpdLangfm::fillfilechoice()
     ui->LangfileCB->addItem(callingscreen.isEmpty() ? QStringLiteral("Current") : callingscreen);
     int chosen = 0;
     for (const QString &name : { QStringLiteral("Main"), QStringLiteral("Shared") }) {
-        const QString file = langfolder + langselected + QLatin1Char('_') + name + QStringLiteral(".lang");
-        const QString fallback = langfolder + QStringLiteral("Default_") + name + QStringLiteral(".lang");
+        const QString file
+            = langfolder + langselected + QLatin1Char('_') + name + QStringLiteral(".lang");
+        const QString fallback
+            = langfolder + QStringLiteral("Default_") + name + QStringLiteral(".lang");
         if (!QFileInfo::exists(file) && QFileInfo::exists(fallback))
             QorLib::copyfilebyblocks(fallback, file);
         if (!QFileInfo::exists(file))
@@ -222,12 +226,12 @@ void TUpdLangfm::displaylangfile()
         if (!filter.isEmpty() && !containstext(kind, filter) && !containstext(control, filter)
             && !containstext(value, filter))
             continue;
-        auto *row = new QTreeWidgetItem(ui->Langlv,
-            QStringList { kind, control, value, QString::number(i) });
+        auto *row = new QTreeWidgetItem(
+            ui->Langlv, QStringList { kind, control, value, QString::number(i) });
         if (found)
             continue;
-        const QString joined = control + QLatin1Char('\n') + value + QLatin1Char('\n')
-            + QString::number(i);
+        const QString joined
+            = control + QLatin1Char('\n') + value + QLatin1Char('\n') + QString::number(i);
         for (const QString &search : { findname, findtext }) {
             if (containstext(kind, search) || containstext(joined, search))
                 found = row;
@@ -291,8 +295,8 @@ void TUpdLangfm::setrowvalue(QTreeWidgetItem *row, const QString &value)
     const int index = row->text(IndexCol).toInt(&ok);
     if (!ok || index < 0 || index >= langfilelist.size())
         return;
-    langfilelist[index] = row->text(SourceCol) + QLatin1Char('_') + row->text(NameCol)
-        + QLatin1Char('=') + value;
+    langfilelist[index]
+        = row->text(SourceCol) + QLatin1Char('_') + row->text(NameCol) + QLatin1Char('=') + value;
 }
 
 void TUpdLangfm::storeedit()
@@ -328,9 +332,7 @@ void TUpdLangfm::LangupdbtnClick()
     LanglvClick();
 }
 
-void TUpdLangfm::AddnewbtnClick()
-{
-}
+void TUpdLangfm::AddnewbtnClick() { }
 
 void TUpdLangfm::DeletebtnClick()
 {
@@ -391,9 +393,8 @@ bool TUpdLangfm::writelangfile()
     if (file.open(QIODevice::WriteOnly)
         && file.write(langfiledefn::langbytesfrom(langfilelist)) >= 0 && file.commit())
         return true;
-    QorLib::ShowWarning(
-        QStringLiteral("Cannot write the language file ") + langfile + QStringLiteral(": ")
-            + file.errorString(),
+    QorLib::ShowWarning(QStringLiteral("Cannot write the language file ") + langfile
+            + QStringLiteral(": ") + file.errorString(),
         QString());
     return false;
 }
@@ -407,7 +408,8 @@ QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString
     const QString code = aLangCode.isEmpty() ? QStringLiteral("Default") : aLangCode;
     editor->callingform = aWindow->objectName();
     editor->callingscreen = aWindow->windowTitle();
-    editor->langfolder = QorLib::addtrailing(QorLib::win32findfilesfolder() + QStringLiteral("lang_files"));
+    editor->langfolder
+        = QorLib::addtrailing(QorLib::win32findfilesfolder() + QStringLiteral("lang_files"));
     editor->langfile = editor->langfolder + code + QLatin1Char('_') + editor->callingform
         + QStringLiteral(".lang");
     editor->controlname = aControlName;

@@ -49,18 +49,17 @@ void TestTranslate::encodes_data()
     QTest::newRow("plain") << QStringLiteral("Hello") << QByteArray("Hello");
     QTest::newRow("empty") << QString() << QByteArray();
     QTest::newRow("blank and tab") << QStringLiteral("a b\tc") << QByteArray("a%20b%09c");
-    QTest::newRow("query characters stay") << QStringLiteral("a&b=c+d/e?f")
-                                           << QByteArray("a&b=c+d/e?f");
+    QTest::newRow("query characters stay")
+        << QStringLiteral("a&b=c+d/e?f") << QByteArray("a&b=c+d/e?f");
     QTest::newRow("unsafe characters") << QStringLiteral("*<>#{}|\\^[]\"`")
                                        << QByteArray("%2A%3C%3E%23%7B%7D%7C%5C%5E%5B%5D%22%60");
     QTest::newRow("valid escape kept") << QStringLiteral("100%2F") << QByteArray("100%2F");
-    QTest::newRow("lone percent") << QStringLiteral("100% sure")
-                                  << QByteArray("100%25%20sure");
+    QTest::newRow("lone percent") << QStringLiteral("100% sure") << QByteArray("100%25%20sure");
     QTest::newRow("percent at the end") << QStringLiteral("5%") << QByteArray("5%25");
-    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("Grüße €")
-                                        << QByteArray("Gr%C3%BC%C3%9Fe%20%E2%82%AC");
-    QTest::newRow("line-break markers") << QStringLiteral("File/r/nEdit/r/n")
-                                        << QByteArray("File/r/nEdit/r/n");
+    QTest::newRow("non-ASCII as UTF-8")
+        << QStringLiteral("Grüße €") << QByteArray("Gr%C3%BC%C3%9Fe%20%E2%82%AC");
+    QTest::newRow("line-break markers")
+        << QStringLiteral("File/r/nEdit/r/n") << QByteArray("File/r/nEdit/r/n");
 }
 
 void TestTranslate::encodes()
@@ -78,12 +77,13 @@ void TestTranslate::readsreply_data()
                                  << QStringLiteral("Datei");
     QTest::newRow("only the first string")
         << QByteArray("[[[\"Eins. \",\"One. \"],[\"Zwei\",\"Two\"]]]") << QStringLiteral("Eins. ");
-    QTest::newRow("UTF-8") << QByteArray("[[[\"Schlie\xc3\x9f" "en\",\"Close\"]]]")
+    QTest::newRow("UTF-8") << QByteArray("[[[\"Schlie\xc3\x9f"
+                                         "en\",\"Close\"]]]")
                            << QStringLiteral("Schließen");
     QTest::newRow("escaped quote kept whole")
         << QByteArray("[[[\"Er sagt \\\"Ja\\\"\",\"x\"]]]") << QStringLiteral("Er sagt \"Ja\"");
-    QTest::newRow("unicode escape") << QByteArray("[[[\"a\\u003db\",\"x\"]]]")
-                                    << QStringLiteral("a=b");
+    QTest::newRow("unicode escape")
+        << QByteArray("[[[\"a\\u003db\",\"x\"]]]") << QStringLiteral("a=b");
     QTest::newRow("empty translation") << QByteArray("[[[\"\",\"x\"]]]") << QString();
     QTest::newRow("error page") << QByteArray("<html>Too many requests</html>")
                                 << QStringLiteral("input");
@@ -126,8 +126,8 @@ void TestTranslate::translates()
     TTranslateServer server;
     QVERIFY(server.start(pCA));
     TWarningWatch warnings;
-    QCOMPARE(translatetext(QStringLiteral("en"), QStringLiteral("de"), text, server.host()),
-        result);
+    QCOMPARE(
+        translatetext(QStringLiteral("en"), QStringLiteral("de"), text, server.host()), result);
     QCOMPARE(warnings.count, 0);
     QCOMPARE(server.requestlines.size(), 1);
     QCOMPARE(server.requestlines.first(), "GET " + target + " HTTP/1.1");
@@ -137,14 +137,14 @@ void TestTranslate::failures_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("warningsshown");
-    QTest::newRow("server error") << QByteArray("HTTP/1.1 500 Internal Server Error\r\n"
-                                                "Content-Length: 4\r\nConnection: close\r\n\r\noops")
+    QTest::newRow("server error") << QByteArray(
+        "HTTP/1.1 500 Internal Server Error\r\n"
+        "Content-Length: 4\r\nConnection: close\r\n\r\noops")
                                   << 1;
     QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n"
                                              "Connection: close\r\n\r\n")
                                << 1;
-    QTest::newRow("dropped") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n[[[")
-                             << 1;
+    QTest::newRow("dropped") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n[[[") << 1;
     // An error page with a success status is no failure, just no translation.
     QTest::newRow("error page") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n"
                                               "Connection: close\r\n\r\n<html>no</html")

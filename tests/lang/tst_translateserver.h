@@ -122,4 +122,4 @@ private:
     std::unique_ptr<QTimer> pTimer;
 };
 
-} // namespace
+} // namespace translateserver

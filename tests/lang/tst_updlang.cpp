@@ -7,8 +7,9 @@
 #include "updlangu.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,8 +42,9 @@ bool writelines(const QString &file, const QStringList &lines)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-const QStringList Sample = L({ "button_Closebtn=Close", "label_Namelab=Name:", "label_Titlelab=Name",
-    "memo_Notesmemo=First line|Second line", "nounderscore=kept", "radio_Kindrg=Kind" });
+const QStringList Sample
+    = L({ "button_Closebtn=Close", "label_Namelab=Name:", "label_Titlelab=Name",
+        "memo_Notesmemo=First line|Second line", "nounderscore=kept", "radio_Kindrg=Kind" });
 
 } // namespace
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void lists();
     void updates_data();
     void updates();
+    void unwritable();
     void deletes_data();
     void deletes();
     void switcheslanguage_data();
@@ -159,8 +162,7 @@ void TestUpdLang::lists_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("no filter, line without _ left out")
-        << QString()
-        << L({ "Closebtn@0", "Namelab@1", "Titlelab@2", "Notesmemo@3", "Kindrg@5" });
+        << QString() << L({ "Closebtn@0", "Namelab@1", "Titlelab@2", "Notesmemo@3", "Kindrg@5" });
     QTest::newRow("value, letter case ignored")
         << QStringLiteral(" NAME ") << L({ "Namelab@1", "Titlelab@2" });
     QTest::newRow("kind") << QStringLiteral("radio") << L({ "Kindrg@5" });
@@ -240,6 +242,23 @@ void TestUpdLang::updates()
     QCOMPARE(list->currentItem()->text(1), nextrow);
 }
 
+void TestUpdLang::unwritable()
+{
+    openeditor(Sample);
+    // A folder where the file was cannot be replaced: the user is told, the edit stays listed.
+    const QString name = file(QStringLiteral("Default_Testfm.lang"));
+    QVERIFY(QFile::remove(name));
+    QVERIFY(QDir().mkpath(name));
+    click(QStringLiteral("Closebtn"));
+    control<QLineEdit>("Langcontented")->setText(QStringLiteral("Schließen"));
+    TWarningWatch watch;
+    QTest::mouseClick(control<QPushButton>("Langupdbtn"), Qt::LeftButton);
+    QCOMPARE(watch.count, 1);
+    QCOMPARE(row(QStringLiteral("Closebtn"))->text(2), QStringLiteral("Schließen"));
+    QCOMPARE(pEditor->langfilelist.first(), QStringLiteral("button_Closebtn=Schließen"));
+    QVERIFY(QFileInfo(name).isDir());
+}
+
 void TestUpdLang::deletes_data()
 {
     QTest::addColumn<QString>("button");
@@ -263,7 +282,8 @@ void TestUpdLang::deletes()
     auto *press = pEditor->findChild<QPushButton *>(button);
     QTest::mouseClick(press, Qt::LeftButton);
     QStringList expected = Sample;
-    expected.removeIf([&](const QString &l) { return l.contains(QLatin1Char('_') + name + QLatin1Char('=')); });
+    expected.removeIf(
+        [&](const QString &l) { return l.contains(QLatin1Char('_') + name + QLatin1Char('=')); });
     QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), expected);
     QVERIFY(!row(name));
     const QList<QTreeWidgetItem *> selected = control<QTreeWidget>("Langlv")->selectedItems();
@@ -346,12 +366,12 @@ void TestUpdLang::translatesrecord_data()
     QTest::addColumn<bool>("fail");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("word, punctuation kept") << QStringLiteral("Namelab") << false
-                                            << QStringLiteral("de-Name:") << 0;
+    QTest::newRow("word, punctuation kept")
+        << QStringLiteral("Namelab") << false << QStringLiteral("de-Name:") << 0;
     QTest::newRow("memo lines") << QStringLiteral("Notesmemo") << false
                                 << QStringLiteral("de-First line\nde-Second line") << 0;
-    QTest::newRow("failure leaves the text") << QStringLiteral("Namelab") << true
-                                             << QStringLiteral("Name:") << 1;
+    QTest::newRow("failure leaves the text")
+        << QStringLiteral("Namelab") << true << QStringLiteral("Name:") << 1;
 }
 
 void TestUpdLang::translatesrecord()
@@ -367,7 +387,8 @@ void TestUpdLang::translatesrecord()
     if (fail)
         server.fixedanswer = "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     QorLib::TQorIniFile ini(pDir.filePath(QStringLiteral("machine/Kelmora.ini")));
-    QVERIFY(ini.WriteString(QStringLiteral("Languages"), QStringLiteral("TranslateHost"), server.host()));
+    QVERIFY(ini.WriteString(
+        QStringLiteral("Languages"), QStringLiteral("TranslateHost"), server.host()));
     openeditor(Sample);
     control<QLineEdit>("Fromlanged")->setText(QStringLiteral("en"));
     control<QLineEdit>("ToLanged")->setText(QStringLiteral("de"));
@@ -409,7 +430,8 @@ void TestUpdLang::bulk()
     if (fail)
         server.fixedanswer = "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     QorLib::TQorIniFile ini(pDir.filePath(QStringLiteral("machine/Kelmora.ini")));
-    QVERIFY(ini.WriteString(QStringLiteral("Languages"), QStringLiteral("TranslateHost"), server.host()));
+    QVERIFY(ini.WriteString(
+        QStringLiteral("Languages"), QStringLiteral("TranslateHost"), server.host()));
     QStringList lines;
     for (int i = 0; i < records; ++i)
         lines << QStringLiteral("label_L%1=&Word%1:").arg(i, 2, 10, QLatin1Char('0'));
