@@ -9,6 +9,7 @@
 #include "qormessages.h"
 #include "qortext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -403,13 +404,16 @@ QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString
     const QString &aControlText)
 {
     static QPointer<TUpdLangfm> editor;
-    if (!editor)
+    if (!editor) {
         editor = new TUpdLangfm();
+        // Kept for the whole process, but gone before the application that its widgets need.
+        qAddPostRoutine([] { delete editor.data(); });
+    }
     const QString code = aLangCode.isEmpty() ? QStringLiteral("Default") : aLangCode;
     editor->callingform = aWindow->objectName();
     editor->callingscreen = aWindow->windowTitle();
-    editor->langfolder
-        = QorLib::addtrailing(QorLib::win32findfilesfolder() + QStringLiteral("lang_files"));
+    editor->langfolder = QorLib::addtrailing(
+        QorLib::addtrailing(QorLib::win32findfilesfolder()) + QStringLiteral("lang_files"));
     editor->langfile = editor->langfolder + code + QLatin1Char('_') + editor->callingform
         + QStringLiteral(".lang");
     editor->controlname = aControlName;

@@ -2,6 +2,7 @@
 // Index column, carrying a change to equal texts, Delete and Reset, switching language and file,
 // its settings, and translating one record or the whole file against a local HTTPS endpoint.
 #include "platform/qoriniprofile.h"
+#include "qorfiles.h"
 #include "qorlang.h"
 #include "tst_translateserver.h"
 #include "updlangu.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void translatesrecord_data();
     void translatesrecord();
     void bulk_data();
+    void opensforwindow();
     void bulk();
 
 private:
@@ -96,6 +98,10 @@ private:
 void TestUpdLang::initTestCase()
 {
     QVERIFY(pDir.isValid());
+    // The editor opened for a window keeps its settings in the user's documents.
+    qputenv("HOME", QFile::encodeName(pDir.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pDir.filePath(QStringLiteral("home/.config"))));
+    QDir().mkpath(pDir.filePath(QStringLiteral("home/.config")));
     qputenv("ALLUSERSPROFILE", QFile::encodeName(pDir.filePath(QStringLiteral("machine"))));
     QDir().mkpath(pDir.filePath(QStringLiteral("machine")));
     if (QorTest::missingTool(QStringLiteral("openssl")).isEmpty()) {
@@ -453,6 +459,34 @@ void TestUpdLang::bulk()
                 .replace(QStringLiteral("One|Two"), QStringLiteral("de-One|de-Two"));
     }
     QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), expected);
+}
+
+void TestUpdLang::opensforwindow()
+{
+    QorLib::Win32findfilesfolderresult = pDir.filePath(QStringLiteral("files/"));
+    QVERIFY(writelines(file(QStringLiteral("de_Testfm.lang")), Sample));
+    QWidget window;
+    window.setObjectName(QStringLiteral("Testfm"));
+    window.setWindowTitle(QStringLiteral("Test window"));
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString firstentry;
+    QString preselected;
+    auto answer = QorTest::whenModal(QorTest::isModal<TUpdLangfm>(), [&](QWidget *modal) {
+        firstentry = modal->findChild<QComboBox *>(QStringLiteral("LangfileCB"))->itemText(0);
+        const QTreeWidgetItem *current
+            = modal->findChild<QTreeWidget *>(QStringLiteral("Langlv"))->currentItem();
+        preselected = current ? current->text(1) : QString();
+        modal->findChild<QLineEdit *>(QStringLiteral("Languageed"))->setText(QStringLiteral("fr"));
+        static_cast<QDialog *>(modal)->reject();
+    });
+    QCOMPARE(openlangeditor(&window, QStringLiteral("de"), QStringLiteral("Titlelab")),
+        QStringLiteral("fr"));
+    QVERIFY(answer->done);
+    QCOMPARE(firstentry, QStringLiteral("Test window"));
+    QCOMPARE(preselected, QStringLiteral("Titlelab"));
+    QorLib::Win32findfilesfolderresult.clear();
 }
 
 QTEST_MAIN(TestUpdLang)
