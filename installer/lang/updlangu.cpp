@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QSaveFile>
 #include <QShowEvent>
@@ -109,8 +110,12 @@ void TUpdLangfm::showEvent(QShowEvent *event)
 
 bool TUpdLangfm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Languageed && event->type() == QEvent::FocusOut)
-        LanguageedExit();
+    // Switching to another program or opening a popup does not leave the field.
+    if (watched == ui->Languageed && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            LanguageedExit();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
