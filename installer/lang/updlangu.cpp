@@ -1,20 +1,12 @@
-// The language editor's list, editing, files and settings. Machine translation is in
-// updlangtranslate.cpp.
+// The language editor's list and editing. Its files and settings are in updlangfiles.cpp, machine
+// translation in updlangtranslate.cpp.
 #include "updlangu.h"
 #include "ui_updlangu.h"
 
-#include "platform/qoriniprofile.h"
 #include "qorfiles.h"
-#include "qorlang.h"
-#include "qormessages.h"
 #include "qortext.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QPointer>
-#include <QSaveFile>
 #include <QShowEvent>
 
 namespace Kelmora {
@@ -22,14 +14,6 @@ namespace Kelmora {
 namespace {
 
 enum Column { SourceCol = 0, NameCol = 1, ValueCol = 2, IndexCol = 3 };
-
-QStringList readlanglines(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return langfiledefn::langlinesfrom(file.readAll());
-}
 
 bool containstext(const QString &where, const QString &what)
 {
@@ -133,83 +117,12 @@ void TUpdLangfm::FormClose()
     langfilelist.clear();
 }
 
-QString TUpdLangfm::findlocalconfig() const
-{
-    const QString folder = pConfigFolder.isEmpty() ? QorLib::configfilesfolder()
-                                                   : QorLib::addtrailing(pConfigFolder);
-    return folder + QStringLiteral("Updlangsettings.ini");
-}
-
-void TUpdLangfm::loadlasttime()
-{
-    const QorLib::TQorIniFile ini = QorLib::TQorIniFile::Snapshot(findlocalconfig());
-    const auto load = [&ini](QLineEdit *edit, const char *section, const char *key) {
-        edit->setText(ini.ReadString(QLatin1String(section), QLatin1String(key), edit->text()));
-    };
-    load(ui->Languageed, "Config", "Language");
-    load(ui->Fromlanged, "Google", "Fromcode");
-    load(ui->ToLanged, "Google", "Tocode");
-}
-
-void TUpdLangfm::savelasttime()
-{
-    QorLib::TQorIniFile ini(findlocalconfig());
-    ini.WriteString(QStringLiteral("Config"), QStringLiteral("Language"), ui->Languageed->text());
-    ini.WriteString(QStringLiteral("Google"), QStringLiteral("Fromcode"), ui->Fromlanged->text());
-    ini.WriteString(QStringLiteral("Google"), QStringLiteral("Tocode"), ui->ToLanged->text());
-}
-
 void TUpdLangfm::clearform()
 {
     ui->Langlv->clear();
     ui->Langcontented->clear();
     ui->langcontentmemo->clear();
     ui->FilterEd->clear();
-}
-
-void TUpdLangfm::loaddata(const QString &usefile)
-{
-    if (!usefile.isEmpty() && QFileInfo::exists(usefile)) {
-        langfile = usefile;
-        langfilelist = readlanglines(langfile);
-        return;
-    }
-    clearform();
-    langfilelist.clear();
-    const QString filename = QorLib::extractfilenameonly(langfile);
-    const qsizetype bar = filename.indexOf(QLatin1Char('_'));
-    langselected = bar < 0 ? QString() : filename.left(bar);
-    ui->Languageed->setText(langselected);
-    if (langfile.isEmpty())
-        langfile = langfolder + callingform + QStringLiteral(".lang");
-    if (QFileInfo::exists(langfile))
-        langfilelist = readlanglines(langfile);
-    fillfilechoice();
-    displaylangfile();
-}
-
-void TUpdLangfm::fillfilechoice()
-{
-    ui->LangfileCB->clear();
-    ui->LangfileCB->addItem(callingscreen.isEmpty() ? QStringLiteral("Current") : callingscreen);
-    int chosen = 0;
-    for (const QString &name : { QStringLiteral("Main"), QStringLiteral("Shared") }) {
-        const QString file
-            = langfolder + langselected + QLatin1Char('_') + name + QStringLiteral(".lang");
-        const QString fallback
-            = langfolder + QStringLiteral("Default_") + name + QStringLiteral(".lang");
-        if (!QFileInfo::exists(file) && QFileInfo::exists(fallback))
-            QorLib::copyfilebyblocks(fallback, file);
-        if (!QFileInfo::exists(file))
-            continue;
-        ui->LangfileCB->addItem(name);
-        if (langfile.contains(name, Qt::CaseInsensitive))
-            chosen = ui->LangfileCB->count() - 1;
-    }
-    ui->LangfileCB->setCurrentIndex(chosen);
-    const bool entries = ui->LangfileCB->count() > 0;
-    ui->LangfileCB->setVisible(entries);
-    ui->ScreenLab->setVisible(entries);
 }
 
 void TUpdLangfm::displaylangfile()
@@ -359,72 +272,6 @@ void TUpdLangfm::DeletebtnClick()
 void TUpdLangfm::FilterBtnClick()
 {
     displaylangfile();
-}
-
-void TUpdLangfm::LangfileCBCloseUp()
-{
-    const int entry = ui->LangfileCB->currentIndex();
-    if (entry < 0)
-        return;
-    const QString file = entry == 0 ? defaultlangfile
-                                    : langfolder + langselected + QLatin1Char('_')
-            + ui->LangfileCB->itemText(entry) + QStringLiteral(".lang");
-    if (!QFileInfo::exists(file))
-        return;
-    loaddata(file);
-    displaylangfile();
-}
-
-void TUpdLangfm::LanguageedExit()
-{
-    // The language folder's parent is the base folder of every language run of this process.
-    QString base = langfolder;
-    while (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
-        base.chop(1);
-    base = QFileInfo(base).path();
-    langmessdefn run;
-    run.init(this, base, callingform, ui->Languageed->text(), true);
-    const QString newfile = run.langrec.langfilename;
-    if (QFileInfo::exists(newfile) && QFileInfo(newfile) == QFileInfo(langfile))
-        return;
-    if (!QFileInfo::exists(newfile) && QFileInfo::exists(langfile))
-        QorLib::copyfilebyblocks(langfile, newfile);
-    langfile = newfile;
-    loaddata(newfile);
-}
-
-bool TUpdLangfm::writelangfile()
-{
-    QSaveFile file(langfile);
-    if (file.open(QIODevice::WriteOnly)
-        && file.write(langfiledefn::langbytesfrom(langfilelist)) >= 0 && file.commit())
-        return true;
-    QorLib::ShowWarning(QStringLiteral("Cannot write the language file ") + langfile
-            + QStringLiteral(": ") + file.errorString(),
-        QString());
-    return false;
-}
-
-QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString &aControlName,
-    const QString &aControlText)
-{
-    static QPointer<TUpdLangfm> editor;
-    if (!editor) {
-        editor = new TUpdLangfm();
-        // Kept for the whole process, but gone before the application that its widgets need.
-        qAddPostRoutine([] { delete editor.data(); });
-    }
-    const QString code = aLangCode.isEmpty() ? QStringLiteral("Default") : aLangCode;
-    editor->callingform = aWindow->objectName();
-    editor->callingscreen = aWindow->windowTitle();
-    editor->langfolder = QorLib::addtrailing(
-        QorLib::addtrailing(QorLib::win32findfilesfolder()) + QStringLiteral("lang_files"));
-    editor->langfile = editor->langfolder + code + QLatin1Char('_') + editor->callingform
-        + QStringLiteral(".lang");
-    editor->controlname = aControlName;
-    editor->controltext = aControlText;
-    QorLib::ShowBlockingDialog(aWindow, editor);
-    return editor->languagecode();
 }
 
 } // namespace Kelmora
