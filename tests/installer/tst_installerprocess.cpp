@@ -3,6 +3,7 @@
 #include "installerparams.h"
 #include "installfixtures.h"
 #include "installerrun.h"
+#include "programhold.h"
 #include "platform/qorplatform.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void unattendedJobEndsWithItsCode();
     void redirectionJob_data();
     void redirectionJob();
+    void rollBackJob_data();
+    void rollBackJob();
     void concurrentInstallsRotateConsistently();
     void elevationAskedOnlyForProtectedFolder_data();
     void elevationAskedOnlyForProtectedFolder();
@@ -207,6 +210,69 @@ void TestInstallerProcess::unattendedJobEndsWithItsCode()
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
     QCOMPARE(allnames(local()), QStringList());
+}
+
+void TestInstallerProcess::rollBackJob_data()
+{
+    QTest::addColumn<QString>("job"); // LOCAL= is added
+    QTest::addColumn<QString>("localFolder"); // relative to the test folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QByteArray>("live");
+    QTest::addColumn<bool>("held");
+    const QString local = QStringLiteral("local");
+    QTest::newRow("restore, backup 01 by default") << QStringLiteral("RESTORE=Kelmora.exe") << local
+                                                   << 0 << QStringLiteral("Restored backup 01")
+                                                   << QByteArray("v1") << true;
+    QTest::newRow("restore BACKUP=2") << QStringLiteral("RESTORE=Kelmora.exe BACKUP=2") << local
+                                      << 0 << QStringLiteral("Restored backup 02")
+                                      << QByteArray("v2") << true;
+    QTest::newRow("BACKUP=11") << QStringLiteral("RESTORE=Kelmora.exe BACKUP=11") << local << 2
+                               << QStringLiteral("Not a backup number: \"11\"")
+                               << QByteArray("v0") << false;
+    QTest::newRow("missing backup") << QStringLiteral("RESTORE=Kelmora.exe BACKUP=05") << local
+                                    << 1 << QStringLiteral("No backup 05 of Kelmora.exe")
+                                    << QByteArray("v0") << false;
+    QTest::newRow("not a plain file name") << QStringLiteral("RESTORE=../Kelmora.exe") << local
+                                           << 2 << QStringLiteral("Not a program file name")
+                                           << QByteArray("v0") << false;
+    QTest::newRow("missing local folder") << QStringLiteral("RESTORE=Kelmora.exe")
+                                          << QStringLiteral("nowhere") << 3
+                                          << QStringLiteral("Missing local folder")
+                                          << QByteArray("v0") << false;
+    QTest::newRow("UNHOLD ends a hold") << QStringLiteral("UNHOLD=Kelmora.exe HELD") << local << 0
+                                        << QString() << QByteArray("v0") << false;
+}
+
+// Rolling back as an IT script does it: without a display, told by the exit code and the error
+// output what happened.
+void TestInstallerProcess::rollBackJob()
+{
+    QFETCH(QString, job);
+    QFETCH(QString, localFolder);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QByteArray, live);
+    QFETCH(bool, held);
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe"), "v0", 100));
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe.X01"), "v1", 1000));
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe.X02"), "v2", 2000));
+    QStringList words = job.split(QLatin1Char(' '));
+    if (words.removeAll(QStringLiteral("HELD")) > 0) {
+        QString error;
+        QVERIFY(Kelmora::setheld(local(), QStringLiteral("Kelmora.exe"),
+            QDateTime::currentDateTimeUtc(), error));
+    }
+    words.append(QStringLiteral("LOCAL=") + slash(pDir->filePath(localFolder)));
+    const TRunResult result = installer(words).withoutdisplay().run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), live);
+    QList<Kelmora::THold> holds;
+    QString error;
+    QVERIFY(Kelmora::readholds(local(), holds, error));
+    QCOMPARE(Kelmora::heldfrom(holds, QStringLiteral("Kelmora.exe")).isValid(), held);
 }
 
 void TestInstallerProcess::redirectionJob_data()
