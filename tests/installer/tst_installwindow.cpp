@@ -3,6 +3,7 @@
 #include "installerparams.h"
 #include "installfixtures.h"
 #include "kelmorainstallu.h"
+#include "programhold.h"
 #include "qorapplication.h"
 #include "qortestmodal.h"
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void unattendedRefusedNameWarnsAndCloses();
     void controlsFollowWindowSizeAndPlacementIsSaved();
     void smallestWindowStaysReadable();
+    void backupsViewRestoresAndHolds();
 
 private:
     TInstallfm *openwindow(const QStringList &extra = {});
@@ -621,6 +623,44 @@ void TestInstallWindow::smallestWindowStaysReadable()
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                 qPrintable(label->text()));
     }
+}
+
+// The Backups view lists the program's backups newest first and restores the highlighted one
+// after asking; the list then shows the replaced build as 01.
+void TestInstallWindow::backupsViewRestoresAndHolds()
+{
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe"), "v0", 100));
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe.X01"), "v1", 1000));
+    QVERIFY(writeprogram(local() + QStringLiteral("Kelmora.exe.X02"), "v2", 2000));
+    openwindow();
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
+    serverlv->setCurrentItem(serverlv->findItems(QStringLiteral("Kelmora.exe"), Qt::MatchExactly).value(0));
+    QStringList before;
+    QStringList after;
+    QorTest::ModalAnswerPtr yes;
+    QorTest::ModalAnswerPtr ok;
+    auto view = QorTest::whenModal(
+        [](QWidget *modal) { return modal->objectName() == QLatin1String("Backupsfm"); },
+        [&](QWidget *modal) {
+            auto *list = modal->findChild<QTreeWidget *>(QStringLiteral("Backupslv"));
+            before = captions(list);
+            list->setCurrentItem(list->topLevelItem(1));
+            yes = QorTest::clickWhenModal(QStringLiteral("Yes"));
+            ok = QorTest::clickWhenModal(QStringLiteral("OK"));
+            QTest::mouseClick(QorTest::modalButton(modal, QStringLiteral("Restorebtn")), Qt::LeftButton);
+            after = captions(list);
+            QTest::mouseClick(QorTest::modalButton(modal, QStringLiteral("Closebtn")), Qt::LeftButton);
+        });
+    clicklink(pWindow.get(), "BackupsLnk");
+    QTRY_VERIFY(view->done);
+    QVERIFY(yes && yes->done && ok && ok->done);
+    QCOMPARE(before, QStringList({ QStringLiteral("01"), QStringLiteral("02") }));
+    QCOMPARE(after, QStringList({ QStringLiteral("01"), QStringLiteral("02") }));
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("v2"));
+    QCOMPARE(backups(local(), QStringLiteral("Kelmora.exe")),
+        QStringList({ QStringLiteral("01=v0"), QStringLiteral("02=v1") }));
+    QVERIFY(QFileInfo::exists(Kelmora::holdfilename(local())));
 }
 
 QTEST_MAIN(TestInstallWindow)
