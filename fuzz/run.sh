@@ -11,7 +11,7 @@ build="${KELMORA_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_ini fuzz_csv fuzz_url fuzz_hex fuzz_lines fuzz_redirection fuzz_hold)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_ini fuzz_csv fuzz_url fuzz_hex fuzz_lines fuzz_redirection fuzz_hold fuzz_langfile)
 
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root/fuzz" -B "$build" -G Ninja \

@@ -179,8 +179,12 @@ void langfiledefn::readlangfile(const QString &pscreenname, const QString &plang
     if (!valid) {
         // Lines that are not UTF-8 come in the 8-bit code page; the file is converted once so
         // that every later run reads it as UTF-8.
+        QStringList read;
+        QorLib::LoadLinesIntoStrings(&read, langfilename);
+        // A lone CR ends a line here as it does in a UTF-8 file, so no record carries one.
         lines.clear();
-        QorLib::LoadLinesIntoStrings(&lines, langfilename);
+        for (const QString &line : read)
+            lines += line.split(QLatin1Char('\r'));
         QorLib::Platform::rewriteFile(langfilename, langbytesfrom(lines));
     }
     langrecords.setlines(lines);

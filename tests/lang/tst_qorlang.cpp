@@ -534,6 +534,11 @@ void TestQorLang::damagedFile_data()
     QTest::newRow("no line end, lone CR")
         << QByteArray("label_A=a\rlabel_B=b")
         << QStringList { QStringLiteral("label_A=a"), QStringLiteral("label_B=b") };
+    QTest::newRow("8-bit file with a lone CR")
+        << QByteArray("label_B=Stra\xDF"
+                      "e\r\nlabel_a=x\rLABEL_A= y \n")
+        << QStringList { QStringLiteral("label_B=Straße"), QStringLiteral("label_a=x"),
+               QStringLiteral("LABEL_A= y ") };
     QTest::newRow("lines without equals sign")
         << QByteArray("garbage\nlabel_A=a=b\n")
         << QStringList { QStringLiteral("garbage"), QStringLiteral("label_A=a=b") };
