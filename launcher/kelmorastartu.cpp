@@ -50,7 +50,17 @@ TKelmoraStartfm::TKelmoraStartfm(const QString &localFolder, const QStringList &
     setupControls();
 }
 
-TKelmoraStartfm::~TKelmoraStartfm() = default;
+TKelmoraStartfm::~TKelmoraStartfm()
+{
+    // The controls outlive this window's own part: a folder box losing its focus while they go
+    // must not reach this window's slots.
+    disconnect(ui->Foldered, nullptr, this, nullptr);
+    disconnect(ui->Datafoldered, nullptr, this, nullptr);
+    for (QObject *watched : { static_cast<QObject *>(ui->Cancellab),
+             static_cast<QObject *>(ui->Configlab), static_cast<QObject *>(ui->Loginpnl),
+             static_cast<QObject *>(ui->Memo1) })
+        watched->removeEventFilter(this);
+}
 
 void TKelmoraStartfm::setupControls()
 {
