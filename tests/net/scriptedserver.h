@@ -3,6 +3,8 @@
 // replies, silence. Real servers are used wherever behaviour, not misbehaviour, is tested.
 
 #include <QFile>
+#include "qorhttprequest.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -36,7 +38,7 @@ private:
         auto request = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
             *request += socket->readAll();
-            if (!complete(*request) || pAnswer.isEmpty())
+            if (!QorTest::requestcomplete(*request) || pAnswer.isEmpty())
                 return;
             requests.append(*request);
             if (pAnswer == "close") {
@@ -46,17 +48,6 @@ private:
             socket->write(pAnswer);
             socket->disconnectFromHost();
         });
-    }
-
-    static bool complete(const QByteArray &request)
-    {
-        const qsizetype end = request.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray head = request.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qint64 length = at < 0 ? 0 : head.mid(at + 15).split('\r').first().trimmed().toLongLong();
-        return request.size() - end - 4 >= length;
     }
 
     QByteArray pAnswer;

@@ -4,6 +4,8 @@
 // silence, "close" a dropped connection. It scripts what a real service sends, misbehaviour too.
 
 #include <QMap>
+#include "qorhttprequest.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -45,7 +47,7 @@ private:
         auto request = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
             *request += socket->readAll();
-            if (!complete(*request))
+            if (!QorTest::requestcomplete(*request))
                 return;
             requests.append(*request);
             const QByteArray reply
@@ -60,18 +62,6 @@ private:
             socket->write(reply);
             socket->disconnectFromHost();
         });
-    }
-
-    static bool complete(const QByteArray &request)
-    {
-        const qsizetype end = request.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray head = request.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qint64 length
-            = at < 0 ? 0 : head.mid(at + 15).split('\r').first().trimmed().toLongLong();
-        return request.size() - end - 4 >= length;
     }
 
     QList<QByteArray> pReplies;
