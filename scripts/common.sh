@@ -6,7 +6,7 @@ KELMORA_BUILD=${KELMORA_BUILD:-$KELMORA_ROOT/build}
 
 KELMORA_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev libssl-dev
     xvfb xauth x11-utils imagemagick xdotool lintian
     minisign nginx-light tinyproxy openssl curl
 )

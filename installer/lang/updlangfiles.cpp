@@ -153,7 +153,7 @@ QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString
         qAddPostRoutine([] { delete editor.data(); });
     }
     const QString code = aLangCode.isEmpty() ? QStringLiteral("Default") : aLangCode;
-    editor->callingform = aWindow->objectName();
+    editor->callingform = langwindowname(aWindow);
     editor->callingscreen = aWindow->windowTitle();
     editor->langfolder = QorLib::addtrailing(
         QorLib::addtrailing(QorLib::win32findfilesfolder()) + QStringLiteral("lang_files"));

@@ -2,6 +2,7 @@
 
 #include "resizerkinds.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -196,6 +197,7 @@ TFormResizer::TFormResizer(QObject *AOwner) : QObject(AOwner)
         throw EResizerException(QStringLiteral("TFormResizer created without an owner"));
     if (!AOwner->isWidgetType())
         throw EResizerException(QStringLiteral("TFormResizer owner must be a panel or form"));
+    buildpopup();
 }
 
 TFormResizer::~TFormResizer() = default;
@@ -225,8 +227,13 @@ void TFormResizer::assignpopup(QWidget *control)
     if (!Fpopup || control->contextMenuPolicy() != Qt::DefaultContextMenu)
         return;
     control->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(control, &QWidget::customContextMenuRequested, Fpopup,
-            [menu = Fpopup, control](const QPoint &pos) { menu->popup(control->mapToGlobal(pos)); });
+    connect(control, &QWidget::customContextMenuRequested, Fpopup, [this, control](const QPoint &pos) {
+        // A list reports the point in the coordinates of its rows' area.
+        const auto *area = qobject_cast<QAbstractScrollArea *>(control);
+        const QWidget *origin = area ? area->viewport() : control;
+        pPopupComponent = control;
+        Fpopup->popup(origin->mapToGlobal(pos));
+    });
 }
 
 void TFormResizer::preparecontrol(QWidget *control)
@@ -389,6 +396,7 @@ bool AttachFormResizer(QWidget *form, TFormResizer *&resizer, const QString &set
         resizer = created;
         CurrentFormResizer = created;
         created->setResizeFonts(true);
+        created->setSettingsFile(settingsFile);
         created->InitializeForm();
         LoadFormPlacement(form, ScreenAreaOf(form), settingsFile);
         return true;

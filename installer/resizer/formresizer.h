@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 class EResizerException : public std::exception
@@ -146,6 +147,18 @@ public:
     virtual void ResizeAll();
     void RestoreOriginalfonts();
 
+    // The popup menu's commands (formpopup.cpp): one handler for every item, chosen by the
+    // clicked item's caption.
+    void HandlePopup(QObject *Sender);
+    // Adds the codes of optional items; code "1" adds "Save Report Settings".
+    void AddAdditionalPopup(const QString &s);
+    QAction *AddAdditionalPoupupwithProc(const QString &s, const std::function<void()> &handler);
+    // The control whose popup menu was opened last: the window or one of its lists.
+    QWidget *PopupComponent() const { return pPopupComponent; }
+    // The window settings file the font and reset commands write.
+    QString SettingsFile() const { return pSettingsFile; }
+    void setSettingsFile(const QString &fileName) { pSettingsFile = fileName; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -154,6 +167,18 @@ private:
     double currentheightratio() const;
     void preparecontrol(QWidget *control);
     void assignpopup(QWidget *control);
+    void buildpopup();
+    QAction *addpopupitem(const QString &caption);
+    void insertbeforelast(QAction *item);
+    QWidget *focusedform() const;
+    void setfontcommand(QWidget *focused);
+    void copycaptioncommand(QWidget *focused);
+    void makechartcommand(QWidget *focused);
+    void savelistviewcommand(QWidget *focused);
+    void restorefontcommand(QWidget *focused);
+    void revertform(QWidget *focused, bool originalfonts);
+    void languagescommand(QWidget *focused);
+    void reloadlayout(QWidget *focused);
     void link(QWidget *control);
     void controldestroyed(QObject *control);
     void SetupLinkLabel(QWidget *control);
@@ -177,6 +202,8 @@ private:
 
     QHash<QObject *, TSingleResizer *> pByControl;
     QSet<QObject *> pLinkLabels;
+    QPointer<QWidget> pPopupComponent;
+    QString pSettingsFile = FormSettingsFileName();
     bool pResizing = false;
     // Set while the resizer itself changes fonts, so that only other changes count.
     bool pApplyingFonts = false;

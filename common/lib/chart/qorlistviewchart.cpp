@@ -1,0 +1,146 @@
+#include "qorlistviewchart.h"
+
+#include "qorlistview.h"
+#include "qortext.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QSet>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <vector>
+
+namespace QorLib {
+
+namespace {
+
+struct TChartPoint {
+    QString label;
+    double value;
+};
+
+// Bottom labels lean once this many bars would crowd them.
+constexpr int UprightLabelLimit = 8;
+constexpr int LeaningLabelAngle = -45;
+
+QString columntext(const QTreeWidgetItem *item, int column)
+{
+    return column <= 0 ? item->text(0) : getsubitem(item, column - 1);
+}
+
+std::vector<TChartPoint> collectpoints(const QTreeWidget *lv, int filtercol, int labelcol,
+    int valuecol, const QString &filtervalue)
+{
+    std::vector<TChartPoint> points;
+    if (!lv)
+        return points;
+    for (int row = 0; row < lv->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = lv->topLevelItem(row);
+        if (filtercol >= 0 && columntext(item, filtercol) != filtervalue)
+            continue;
+        points.push_back({columntext(item, labelcol).trimmed(),
+            xstrtofloat(columntext(item, valuecol))});
+    }
+    return points;
+}
+
+// Largest first; equal values in descending order of their labels, letter case ignored.
+void rankpoints(std::vector<TChartPoint> &points)
+{
+    std::stable_sort(points.begin(), points.end(), [](const TChartPoint &a, const TChartPoint &b) {
+        if (a.value != b.value)
+            return a.value > b.value;
+        return a.label.compare(b.label, Qt::CaseInsensitive) > 0;
+    });
+}
+
+// The category axis holds each text once, while two bars may carry the same label; a repeat gets
+// invisible zero-width spaces, so it still reads as its label.
+QStringList distinctlabels(const QStringList &labels)
+{
+    QStringList distinct;
+    QSet<QString> taken;
+    for (QString label : labels) {
+        while (taken.contains(label))
+            label += QChar(0x200B);
+        taken.insert(label);
+        distinct << label;
+    }
+    return distinct;
+}
+
+template <typename Axis> Axis *axisof(QChart *chart, QAbstractSeries *series, Qt::Alignment side)
+{
+    for (QAbstractAxis *axis : chart->axes(side == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical)) {
+        if (auto *typed = qobject_cast<Axis *>(axis))
+            return typed;
+    }
+    auto *axis = new Axis;
+    chart->addAxis(axis, side);
+    series->attachAxis(axis);
+    return axis;
+}
+
+void setaxes(QChart *chart, QBarSeries *series, const QStringList &labels, const QBarSet *bars,
+    const QString &bottomtitle, const QString &lefttitle)
+{
+    auto *categories = axisof<QBarCategoryAxis>(chart, series, Qt::AlignBottom);
+    categories->clear();
+    categories->append(distinctlabels(labels));
+    categories->setLabelsAngle(labels.size() > UprightLabelLimit ? LeaningLabelAngle : 0);
+    categories->setTitleText(bottomtitle);
+
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < bars->count(); ++i) {
+        low = std::min(low, bars->at(i));
+        high = std::max(high, bars->at(i));
+    }
+    if (low == high)
+        high = low + 1;
+    auto *values = axisof<QValueAxis>(chart, series, Qt::AlignLeft);
+    values->setRange(low, high);
+    values->applyNiceNumbers();
+    values->setTitleText(lefttitle);
+}
+
+} // namespace
+
+void listviewtochart(QChart *chart, QTreeWidget *lv, int filtercol, int labelcol, int valuecol,
+    const QString &filtervalue, const QString &bottomtitle, const QString &lefttitle,
+    const QString &title, int topcount)
+{
+    if (!chart || chart->series().isEmpty())
+        return;
+    auto *series = qobject_cast<QBarSeries *>(chart->series().constFirst());
+    if (!series)
+        return;
+    series->clear();
+
+    std::vector<TChartPoint> points = collectpoints(lv, filtercol, labelcol, valuecol, filtervalue);
+    rankpoints(points);
+    auto *bars = new QBarSet(series->name());
+    QStringList labels;
+    double others = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (static_cast<qint64>(i) < topcount) {
+            bars->append(points[i].value);
+            labels << points[i].label;
+        } else {
+            others += points[i].value;
+        }
+    }
+    if (others != 0) {
+        bars->append(others);
+        labels << QStringLiteral("Others");
+    }
+    series->append(bars);
+    setaxes(chart, series, labels, bars, bottomtitle, lefttitle);
+    chart->setTitle(title);
+}
+
+} // namespace QorLib
