@@ -1,14 +1,21 @@
-// Shows the installer window on the display it is given, empty, with both lists filled, or with
-// the backups of Kelmora.exe in the local folder, and takes a screenshot of it with ImageMagick's
+// Shows the installer window on the display it is given, empty, with both lists filled, with the
+// backups of Kelmora.exe in the local folder, with the server list's popup menu open, or with the
+// chart the menu makes of the server list by date, and takes a screenshot of it with ImageMagick's
 // `import` for the documentation.
-//     screenshothelper empty|filled|backups SERVERFOLDER LOCALFOLDER OUT.png
+//     screenshothelper empty|filled|backups|popup|chart SERVERFOLDER LOCALFOLDER OUT.png
 #include "backupsview.h"
 #include "kelmorainstallu.h"
+#include "ovchart.h"
 #include "qorapplication.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +56,56 @@ QString cropgeometry(const QWidget &window)
         .arg(frame.y());
 }
 
+int shoot(const QWidget &shown, const QString &out)
+{
+    return QProcess::execute(QStringLiteral("import"),
+        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+            cropgeometry(shown), QStringLiteral("+repage"), out });
+}
+
+// Right-clicks the middle of the server list, as a user opens its menu.
+QMenu *openpopup(TInstallfm &window)
+{
+    auto *serverlv = window.findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    QWidget *rows = serverlv->viewport();
+    const QPoint local = rows->rect().center();
+    QCursor::setPos(rows->mapToGlobal(local));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, rows->mapToGlobal(local));
+    QApplication::sendEvent(rows, &event);
+    settle(500);
+    for (QMenu *menu : window.findChildren<QMenu *>()) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+// Chooses "Make chart" from the server list's menu and charts the programs by date.
+int shootchart(TInstallfm &window, const QString &out)
+{
+    QMenu *menu = openpopup(window);
+    if (!menu)
+        return 1;
+    int code = 1;
+    QTimer::singleShot(800, &window, [&code, &out] {
+        auto *chart = qobject_cast<Kelmora::Tovchartfm *>(QApplication::activeModalWidget());
+        if (!chart)
+            return;
+        chart->findChild<QListWidget *>(QStringLiteral("Xlb"))->setCurrentRow(1);
+        chart->MakebtnClick();
+        settle(800);
+        code = shoot(*chart, out);
+        chart->reject();
+    });
+    // As a click does: the menu closes before its command runs.
+    menu->hide();
+    for (QAction *item : menu->actions()) {
+        if (item->text() == QLatin1String("Make chart"))
+            item->trigger();
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,13 +114,16 @@ int main(int argc, char *argv[])
     QorLib::QorApplicationScope library;
     const QStringList args = app.arguments();
     if (args.size() != 5) {
-        std::fprintf(stderr, "usage: screenshothelper empty|filled SERVER LOCAL OUT.png\n");
+        std::fprintf(stderr, "usage: screenshothelper empty|filled|backups|popup|chart SERVER LOCAL OUT.png\n");
         return 2;
     }
     const bool filled = args.at(1) != QLatin1String("empty");
     TInstallfm window(
         { QStringLiteral("SERVER=") + args.at(2), QStringLiteral("LOCAL=") + args.at(3) });
     window.show();
+    // Without a window manager nothing activates the window, and its popup menu comes with the
+    // first activation.
+    QApplication::setActiveWindow(&window);
     // The server list is filled 500 ms after the window shows.
     settle(1500);
     if (filled)
@@ -77,10 +137,15 @@ int main(int argc, char *argv[])
             list->setCurrentItem(list->topLevelItem(1));
     }
     settle(800);
-    const QWidget &shot = backups.isVisible() ? static_cast<QWidget &>(backups) : window;
-    const int code = QProcess::execute(QStringLiteral("import"),
-        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-            cropgeometry(shot), QStringLiteral("+repage"), args.at(4) });
+    int code = 0;
+    if (args.at(1) == QLatin1String("chart")) {
+        code = shootchart(window, args.at(4));
+    } else {
+        if (args.at(1) == QLatin1String("popup") && !openpopup(window))
+            return 1;
+        const QWidget &shot = backups.isVisible() ? static_cast<QWidget &>(backups) : window;
+        code = shoot(shot, args.at(4));
+    }
     window.close();
     return code;
 }
