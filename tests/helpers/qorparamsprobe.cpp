@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("exename"), QorLib::findexename() },
         { QStringLiteral("exepath"), QorLib::findexepath() },
         { QStringLiteral("find"), lookups() },
+        { QStringLiteral("ide"), QorLib::RunninginIDE() },
     };
     const QByteArray text = QJsonDocument(report).toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

@@ -291,8 +291,9 @@ bool debuggerAttached()
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QByteArray key = "TracerPid:";
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // Files under /proc report size 0, so atEnd() holds before the first read: read them whole.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
         if (line.startsWith(key))
             return line.mid(key.size()).trimmed().toLongLong() != 0;
     }

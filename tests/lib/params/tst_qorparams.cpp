@@ -14,6 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace QorLib;
 
 namespace {
@@ -59,6 +66,45 @@ ProbeReport runProbe(const QStringList &words, const QStringList &ids, bool with
         o.value(QStringLiteral("exepath")).toString(), o.value(QStringLiteral("find")).toObject() };
 }
 
+#ifdef Q_OS_LINUX
+// The child's exit code when the system refuses it a tracer.
+constexpr int NoTracing = 126;
+
+// Runs the probe traced from its start, as under a debugger; its report, or the exit code.
+QJsonObject runTracedProbe(int &exitCode)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const QByteArray program = QFile::encodeName(qEnvironmentVariable("KELMORA_PARAMS_PROBE"));
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(NoTracing);
+        execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    int status = 0;
+    // The exec's trap and any signal stop are let go on; the probe ends by itself.
+    while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        const int signal = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void *>(intptr_t(signal)));
+    }
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QByteArray text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, n);
+    close(out[0]);
+    return QJsonDocument::fromJson(text).object();
+}
+#endif
+
 } // namespace
 
 class TestQorParams : public QObject
@@ -75,6 +121,7 @@ private Q_SLOTS:
     void ownCommandLine_data();
     void ownCommandLine();
     void ownLocation();
+    void debuggerIsSeen();
     void localIp();
     void httpPrefix_data();
     void httpPrefix();
@@ -283,6 +330,24 @@ void TestQorParams::ownLocation()
     QVERIFY(QFileInfo(name).isFile());
     QCOMPARE(QFileInfo(name).absolutePath() + QLatin1Char('/'), path);
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("tst_qorparams"));
+}
+
+void TestQorParams::debuggerIsSeen()
+{
+    QProcess plain;
+    plain.start(qEnvironmentVariable("KELMORA_PARAMS_PROBE"), QStringList());
+    QVERIFY(plain.waitForFinished(60000));
+    QCOMPARE(QJsonDocument::fromJson(plain.readAllStandardOutput()).object().value(
+                 QStringLiteral("ide")),
+        QJsonValue(false));
+#ifdef Q_OS_LINUX
+    int exitCode = -1;
+    const QJsonObject traced = runTracedProbe(exitCode);
+    if (exitCode == NoTracing)
+        QSKIP("this system lets no process be traced");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(traced.value(QStringLiteral("ide")), QJsonValue(true));
+#endif
 }
 
 void TestQorParams::localIp()
