@@ -301,9 +301,10 @@ void TFormResizer::revertform(QWidget *focused, bool originalfonts)
     }
     reloadlayout(focused);
     FResizeFonts = true;
-    ResizeAll();
+    // The first fonts are the sizes scaling starts from, so the window is scaled after them.
     if (originalfonts)
         RestoreOriginalfonts();
+    ResizeAll();
     LoadFormPlacement(focused, ScreenAreaOf(focused), pSettingsFile);
 }
 

@@ -286,6 +286,8 @@ void TFormResizer::InitializeForm()
     AlreadyInitialized = true;
     pInitHeightOwner = owner->height();
     pInitWidthOwner = owner->width();
+    pOrigFormFont = owner->font();
+    pOrigFormFontInherited = !owner->testAttribute(Qt::WA_SetFont);
     const QList<QWidget *> controls = formcomponents(owner);
     for (QWidget *control : controls) {
         preparecontrol(control);
@@ -343,6 +345,9 @@ void TFormResizer::ResizeAll()
 void TFormResizer::RestoreOriginalfonts()
 {
     const QScopedValueRollback applying(pApplyingFonts, true);
+    // The window first: the controls that follow its font take it from there.
+    if (QWidget *owner = form(); owner && AlreadyInitialized)
+        owner->setFont(pOrigFormFontInherited ? QFont() : pOrigFormFont);
     for (const auto &entry : pResizerList)
         entry->RestoreOriginalFont();
 }

@@ -207,6 +207,9 @@ private:
     bool pResizing = false;
     // Set while the resizer itself changes fonts, so that only other changes count.
     bool pApplyingFonts = false;
+    // The window's own font when the resizer was attached, and whether it followed its parent's.
+    QFont pOrigFormFont;
+    bool pOrigFormFontInherited = true;
 };
 
 // The resizer of the window activated last.

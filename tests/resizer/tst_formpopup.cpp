@@ -435,13 +435,16 @@ void TestFormPopup::setFontKeptAcrossRestart()
 void TestFormPopup::revertForgetsTheWindow_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("Reset Screen") << QStringLiteral("Reset Screen");
-    QTest::newRow("Restore Font on the window") << QStringLiteral("Restore Font");
+    QTest::addColumn<int>("fontAfter");
+    // Reset Screen leaves the fonts of this run alone; Restore Font brings back the first ones.
+    QTest::newRow("Reset Screen") << QStringLiteral("Reset Screen") << 12;
+    QTest::newRow("Restore Font on the window") << QStringLiteral("Restore Font") << 9;
 }
 
 void TestFormPopup::revertForgetsTheWindow()
 {
     QFETCH(QString, command);
+    QFETCH(int, fontAfter);
     {
         TQorIniFile settings(settingsfile());
         settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastTop"), 40);
@@ -456,6 +459,9 @@ void TestFormPopup::revertForgetsTheWindow()
     QCOMPARE(pForm->font().pointSize(), 12);
 
     choose(QString(), command, Nowhere);
+    for (const char *name : {"Namelab", "Datalv", "Fastcb"})
+        QCOMPARE(named<QWidget>(pForm.get(), name)->font().pointSize(), fontAfter);
+    QCOMPARE(pForm->font().pointSize(), fontAfter);
     const TScreenArea screen = ScreenAreaOf(pForm.get());
     QCOMPARE(pForm->size(), DefaultFormPlacement(screen.WorkArea, QSize(500, 300)).size());
     {
