@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using QorLib::TQorIniFile;
@@ -60,6 +61,27 @@ void addrows(QTreeWidget *lv, const QStringList &rows)
     for (const QString &row : rows)
         new QTreeWidgetItem(lv, row.split(QLatin1Char(';')));
 }
+
+// Rescales the window on every resize, as the installer window's resize event does.
+class TRescaler : public QObject
+{
+public:
+    TRescaler(QWidget *form, TFormResizer *resizer) : QObject(form), pResizer(resizer)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && pResizer)
+            pResizer->ResizeAll();
+        return false;
+    }
+
+private:
+    QPointer<TFormResizer> pResizer;
+};
 
 } // namespace
 
@@ -145,6 +167,7 @@ void TestFormPopup::openwindow()
     QVERIFY(QTest::qWaitForWindowActive(form));
     pResizer = nullptr;
     QVERIFY(AttachFormResizer(form, pResizer, settingsfile()));
+    new TRescaler(form, pResizer);
 }
 
 void TestFormPopup::closewindow()
@@ -445,25 +468,33 @@ void TestFormPopup::revertForgetsTheWindow()
 {
     QFETCH(QString, command);
     QFETCH(int, fontAfter);
+    // Saved at the default size but elsewhere: the reset moves the window without resizing it,
+    // so nothing but the command itself rescales the controls.
+    const QRect placed
+        = DefaultFormPlacement(ScreenAreaOf(pForm.get()).WorkArea, pForm->size());
     {
         TQorIniFile settings(settingsfile());
-        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastTop"), 40);
-        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastLeft"), 30);
-        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastHeight"), 300);
-        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastWidth"), 500);
+        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastTop"), placed.top() + 7);
+        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastLeft"), placed.left() + 9);
+        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastHeight"), placed.height());
+        settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("LastWidth"), placed.width());
         settings.WriteInteger(QStringLiteral("Testfm"), QStringLiteral("FontSize"), 12);
     }
     closewindow();
     openwindow();
-    QCOMPARE(pForm->size(), QSize(500, 300));
+    QCOMPARE(QRect(pForm->pos(), pForm->size()), placed.translated(9, 7));
     QCOMPARE(pForm->font().pointSize(), 12);
 
     choose(QString(), command, Nowhere);
-    for (const char *name : {"Namelab", "Datalv", "Fastcb"})
-        QCOMPARE(named<QWidget>(pForm.get(), name)->font().pointSize(), fontAfter);
+    QCOMPARE(QRect(pForm->pos(), pForm->size()), placed);
     QCOMPARE(pForm->font().pointSize(), fontAfter);
-    const TScreenArea screen = ScreenAreaOf(pForm.get());
-    QCOMPARE(pForm->size(), DefaultFormPlacement(screen.WorkArea, QSize(500, 300)).size());
+    if (command == QLatin1String("Restore Font")) {
+        // The first 9 points, scaled to the window's height.
+        const int scaled = std::max(
+            6, int(std::nearbyint(9.0 * pForm->height() / pResizer->InitHeightOwner())));
+        for (const char *name : {"Namelab", "Fastcb"})
+            QCOMPARE(named<QWidget>(pForm.get(), name)->font().pointSize(), scaled);
+    }
     {
         const TQorIniFile settings(settingsfile());
         QVERIFY(!settings.SectionExists(QStringLiteral("Testfm")));
