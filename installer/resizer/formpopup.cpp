@@ -167,11 +167,6 @@ QWidget *FindPopupTarget(const QPoint &screenPos)
     return w;
 }
 
-QWidget *FindPopupTarget()
-{
-    return FindPopupTarget(QCursor::pos());
-}
-
 QWidget *FindControlInFocusedForm(const QPoint &screenPos, QStringList *log, QWidget *focusedForm)
 {
     QStringList lines;

@@ -26,11 +26,11 @@ inline const QString SaveReportSettings = QStringLiteral("Save Report Settings")
 // Menus built while this is on offer "Languages" also when no debugger is attached.
 inline bool PopupLanguagesSwitch = false;
 
-// The program's control at a point of the screen (by default the mouse cursor's): the control a
-// part under the point belongs to (a list's rows belong to the list), or the window itself. None
-// when no window of the program lies there.
+// The program's control at a point of the screen: the control a part under the point belongs to
+// (a list's rows belong to the list), or the window itself. None when no window of the program
+// lies there. The commands look at the point the menu was opened at, so they act on the control
+// the user right-clicked, not on whatever the menu's item happened to cover.
 QWidget *FindPopupTarget(const QPoint &screenPos);
-QWidget *FindPopupTarget();
 
 // The control of `focusedForm` at a point of the screen, searched in creation order: a panel,
 // group box or picture containing the point is a candidate and the search goes on; any other

@@ -67,20 +67,9 @@ void makesettingsfolder(const QString &settingsFile)
     QDir().mkpath(QFileInfo(settingsFile).absolutePath());
 }
 
-// The list view a chart or export command works on. Its control is the one under the mouse
-// cursor, or, with no window of the program there (the menu opened by keyboard), the one the menu
-// was opened on. When that control is a list view, the list the menu was opened on is meant if
-// the menu was opened on a list: the cursor may have left it on the way to the menu's item.
-QTreeWidget *commandlistview(QWidget *popupComponent)
+QTreeWidget *aslistview(QWidget *control)
 {
-    QWidget *target = FindPopupTarget();
-    if (!target)
-        target = popupComponent;
-    if (!QorLib::islistview(target))
-        return nullptr;
-    if (QorLib::islistview(popupComponent))
-        return static_cast<QTreeWidget *>(popupComponent);
-    return static_cast<QTreeWidget *>(target);
+    return QorLib::islistview(control) ? static_cast<QTreeWidget *>(control) : nullptr;
 }
 
 // The text of a control as its language-file record holds it.
@@ -193,6 +182,15 @@ bool writepopuplog(const QStringList &log, const QString &fileName)
     return false;
 }
 
+// The control the menu was opened over. Where no window of the program lies at that point (a menu
+// opened by keyboard beside its control), the control the menu belongs to.
+QWidget *TFormResizer::popuptarget() const
+{
+    if (QWidget *target = FindPopupTarget(pPopupPoint))
+        return target;
+    return pPopupComponent;
+}
+
 void TFormResizer::reloadlayout(QWidget *focused)
 {
     TQorIniFile settings(pSettingsFile);
@@ -233,7 +231,7 @@ void TFormResizer::copycaptioncommand(QWidget *focused)
         return;
     }
     QStringList log;
-    QPointer<QWidget> found = FindControlInFocusedForm(QCursor::pos(), &log, focused);
+    QPointer<QWidget> found = FindControlInFocusedForm(pPopupPoint, &log, focused);
     writepopuplog(log, popuplogfilename());
     QCoreApplication::processEvents();
     QString text;
@@ -243,7 +241,7 @@ void TFormResizer::copycaptioncommand(QWidget *focused)
 
 void TFormResizer::makechartcommand(QWidget *focused)
 {
-    QTreeWidget *lv = commandlistview(pPopupComponent);
+    QTreeWidget *lv = aslistview(popuptarget());
     if (!lv)
         return;
     QCoreApplication::processEvents();
@@ -255,7 +253,7 @@ void TFormResizer::makechartcommand(QWidget *focused)
 
 void TFormResizer::savelistviewcommand(QWidget *focused)
 {
-    QPointer<QTreeWidget> lv = commandlistview(pPopupComponent);
+    QPointer<QTreeWidget> lv = aslistview(popuptarget());
     if (!lv)
         return;
     QCoreApplication::processEvents();
@@ -318,9 +316,7 @@ void TFormResizer::languagescommand(QWidget *focused)
         collect.doscreenparse(focused);
         collect.done();
     }
-    QWidget *target = FindPopupTarget();
-    if (!target)
-        target = pPopupComponent;
+    QWidget *target = popuptarget();
     const QString controlname = target ? target->objectName() : QString();
     const QString controltext = target ? languagetext(target) : QString();
     QString chosen = Kelmora::openlangeditor(focused, currentlangcode, controlname, controltext);

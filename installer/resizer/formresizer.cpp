@@ -232,7 +232,8 @@ void TFormResizer::assignpopup(QWidget *control)
         const auto *area = qobject_cast<QAbstractScrollArea *>(control);
         const QWidget *origin = area ? area->viewport() : control;
         pPopupComponent = control;
-        Fpopup->popup(origin->mapToGlobal(pos));
+        pPopupPoint = origin->mapToGlobal(pos);
+        Fpopup->popup(pPopupPoint);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
@@ -153,8 +154,10 @@ public:
     // Adds the codes of optional items; code "1" adds "Save Report Settings".
     void AddAdditionalPopup(const QString &s);
     QAction *AddAdditionalPoupupwithProc(const QString &s, const std::function<void()> &handler);
-    // The control whose popup menu was opened last: the window or one of its lists.
+    // The control whose popup menu was opened last (the window or one of its lists), and the
+    // point of the screen it was opened at.
     QWidget *PopupComponent() const { return pPopupComponent; }
+    QPoint PopupPoint() const { return pPopupPoint; }
     // The window settings file the font and reset commands write.
     QString SettingsFile() const { return pSettingsFile; }
     void setSettingsFile(const QString &fileName) { pSettingsFile = fileName; }
@@ -171,6 +174,7 @@ private:
     QAction *addpopupitem(const QString &caption);
     void insertbeforelast(QAction *item);
     QWidget *focusedform() const;
+    QWidget *popuptarget() const;
     void setfontcommand(QWidget *focused);
     void copycaptioncommand(QWidget *focused);
     void makechartcommand(QWidget *focused);
@@ -203,6 +207,8 @@ private:
     QHash<QObject *, TSingleResizer *> pByControl;
     QSet<QObject *> pLinkLabels;
     QPointer<QWidget> pPopupComponent;
+    // Where on the screen the menu was opened: the point its commands act on.
+    QPoint pPopupPoint;
     QString pSettingsFile = FormSettingsFileName();
     bool pResizing = false;
     // Set while the resizer itself changes fonts, so that only other changes count.

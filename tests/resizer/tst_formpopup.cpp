@@ -37,7 +37,8 @@ using TestForm::place;
 namespace {
 
 const QString Caption = QStringLiteral("Install New Software  ");
-// A point of the screen where no window of the tests lies.
+// A point of the screen where no window of the tests lies: where a menu opened by keyboard may
+// stand when its control is scrolled out of sight.
 const QPoint Nowhere(5000, 5000);
 
 QStringList readlines(const QString &fileName)
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void listCommandsFindTheirList_data();
     void listCommandsFindTheirList();
     void saveListviewProposesTheCaption();
+    void failedSaveListviewSaysSo();
     void setFontKeptAcrossRestart_data();
     void setFontKeptAcrossRestart();
     void revertForgetsTheWindow_data();
@@ -110,9 +112,11 @@ private Q_SLOTS:
 private:
     void openwindow();
     void closewindow();
-    // Right-clicks `control` (the window when empty) and chooses `caption` with the mouse cursor
-    // at `cursorAt`.
-    void choose(const QString &control, const QString &caption, const QPoint &cursorAt);
+    // Right-clicks the window at a point of the screen and chooses `caption`. By keyboard: the
+    // menu key on the list Datalv, the menu given that point.
+    void choose(const QPoint &at, const QString &caption, bool byKeyboard = false);
+    // Right-clicks the middle of `control` (an empty spot of the window when empty).
+    void choose(const QString &control, const QString &caption);
     QPoint centreof(const QString &control) const;
     QPoint emptyspot() const;
     QString settingsfile() const { return pDir->filePath(QStringLiteral("Testdefaults.ini")); }
@@ -193,16 +197,13 @@ QPoint TestFormPopup::emptyspot() const
     qFatal("the test window has no empty spot");
 }
 
-void TestFormPopup::choose(const QString &control, const QString &caption, const QPoint &cursorAt)
+void TestFormPopup::choose(const QPoint &at, const QString &caption, bool byKeyboard)
 {
-    QWidget *clicked = control.isEmpty() ? pForm.get() : pForm->findChild<QWidget *>(control);
+    QWidget *clicked = QApplication::widgetAt(byKeyboard ? centreof(QStringLiteral("Datalv")) : at);
     QVERIFY(clicked);
-    QPoint local = control.isEmpty() ? emptyspot() : clicked->rect().center();
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(clicked)) {
-        clicked = area->viewport();
-        local = clicked->rect().center();
-    }
-    QContextMenuEvent event(QContextMenuEvent::Mouse, local, clicked->mapToGlobal(local));
+    const QPoint local = clicked->mapFromGlobal(at);
+    QContextMenuEvent event(
+        byKeyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, local, at);
     QApplication::sendEvent(clicked, &event);
     QMenu *menu = pResizer->Popup();
     QTRY_VERIFY(menu->isVisible());
@@ -212,9 +213,16 @@ void TestFormPopup::choose(const QString &control, const QString &caption, const
             item = action;
     }
     QVERIFY2(item, qPrintable(caption));
-    QCursor::setPos(cursorAt);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    // The mouse goes onto the item, as a user's does, and clicks it.
+    const QPoint onitem = menu->actionGeometry(item).center();
+    QCursor::setPos(menu->mapToGlobal(onitem));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, onitem);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+void TestFormPopup::choose(const QString &control, const QString &caption)
+{
+    choose(control.isEmpty() ? pForm->mapToGlobal(emptyspot()) : centreof(control), caption);
 }
 
 void TestFormPopup::menuItems()
@@ -236,7 +244,7 @@ void TestFormPopup::menuItems()
     QCOMPARE(captionsof(pResizer->Popup()), translators);
 
     // "Exit" only closes the menu.
-    choose(QString(), QStringLiteral("Exit"), centreof(QStringLiteral("Refreshbtn")));
+    choose(QStringLiteral("Refreshbtn"), QStringLiteral("Exit"));
     QVERIFY(!QFile::exists(popuplogfilename()));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
@@ -254,38 +262,36 @@ void TestFormPopup::optionalItems()
     QVERIFY(!pResizer->AdditionalPopupAddded());
     QCOMPARE(captionsof(pResizer->Popup()).mid(6),
         textList({"Save Report Settings", "Count", "Exit"}));
-    choose(QStringLiteral("Datalv"), QStringLiteral("Count"), Nowhere);
+    choose(QStringLiteral("Datalv"), QStringLiteral("Count"));
     QCOMPARE(called, 1);
 }
 
 void TestFormPopup::copyCaption_data()
 {
-    QTest::addColumn<QString>("menuOn");
-    QTest::addColumn<QString>("cursorOn");
+    QTest::addColumn<QString>("clicked");
     QTest::addColumn<QString>("selectRow");
     QTest::addColumn<QString>("copied");
     QTest::addColumn<bool>("logged");
 
-    QTest::newRow("a label inside a panel") << QString() << QStringLiteral("Infolab") << QString()
+    QTest::newRow("a label inside a panel") << QStringLiteral("Infolab") << QString()
         << QStringLiteral("Server folder") << true;
-    QTest::newRow("an edit box") << QString() << QStringLiteral("Nameed") << QString()
-        << QStringLiteral("Kelmora") << true;
-    QTest::newRow("a check box inside a group box") << QString() << QStringLiteral("Fastcb")
-        << QString() << QStringLiteral("Fast") << true;
-    QTest::newRow("a list box with its selected item") << QString() << QStringLiteral("Itemslb")
+    QTest::newRow("a check box inside a group box") << QStringLiteral("Fastcb") << QString()
+        << QStringLiteral("Fast") << true;
+    QTest::newRow("a button") << QStringLiteral("Refreshbtn") << QString() << QStringLiteral("Go")
+        << true;
+    QTest::newRow("a list box with its selected item") << QStringLiteral("Itemslb")
         << QStringLiteral("Itemslb") << QStringLiteral("second") << true;
-    QTest::newRow("a list box without a selection") << QString() << QStringLiteral("Itemslb")
-        << QString() << QStringLiteral("before") << true;
-    QTest::newRow("a list view's selected row") << QStringLiteral("Datalv") << QStringLiteral("Refreshbtn")
+    QTest::newRow("a list box without a selection") << QStringLiteral("Itemslb") << QString()
+        << QStringLiteral("before") << true;
+    QTest::newRow("a list view's selected row") << QStringLiteral("Datalv")
         << QStringLiteral("Datalv") << QStringLiteral("dbxmys.dll") << false;
-    QTest::newRow("a list view without a selection") << QStringLiteral("Datalv")
-        << QStringLiteral("Refreshbtn") << QString() << QStringLiteral("before") << false;
+    QTest::newRow("a list view without a selection") << QStringLiteral("Datalv") << QString()
+        << QStringLiteral("before") << false;
 }
 
 void TestFormPopup::copyCaption()
 {
-    QFETCH(QString, menuOn);
-    QFETCH(QString, cursorOn);
+    QFETCH(QString, clicked);
     QFETCH(QString, selectRow);
     QFETCH(QString, copied);
     QFETCH(bool, logged);
@@ -295,7 +301,7 @@ void TestFormPopup::copyCaption()
         auto *lv = named<QTreeWidget>(pForm.get(), "Datalv");
         lv->setCurrentItem(lv->topLevelItem(1));
     }
-    choose(menuOn, QStringLiteral("Copy Caption"), centreof(cursorOn));
+    choose(clicked, QStringLiteral("Copy Caption"));
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 
     const QStringList log = readlines(popuplogfilename());
@@ -303,19 +309,21 @@ void TestFormPopup::copyCaption()
     if (!logged)
         return;
     QVERIFY(log.size() > 5);
-    const QPoint cursor = centreof(cursorOn);
-    QCOMPARE(log.at(0), QStringLiteral("Ascreenpos %1 %2").arg(cursor.x()).arg(cursor.y()));
+    const QPoint point = centreof(clicked);
+    QCOMPARE(log.at(0), QStringLiteral("Ascreenpos %1 %2").arg(point.x()).arg(point.y()));
     QCOMPARE(log.at(1), QStringLiteral("Form=Testfm"));
     QVERIFY(log.at(2).startsWith(QStringLiteral("Form left ")));
+    // The cursor itself has moved on to the menu's item.
+    const QPoint cursor = QCursor::pos();
     QCOMPARE(log.at(3), QStringLiteral("getcursorpos:%1 %2").arg(cursor.x()).arg(cursor.y()));
-    const QPoint client = pForm->mapFromGlobal(cursor);
+    const QPoint client = pForm->mapFromGlobal(point);
     QCOMPARE(log.at(4), QStringLiteral("Screentoclient:%1 %2").arg(client.x()).arg(client.y()));
-    const QWidget *target = pForm->findChild<QWidget *>(cursorOn);
+    const QWidget *target = pForm->findChild<QWidget *>(clicked);
     const QRect r = target->geometry();
     const int line = log.indexOf(QStringLiteral("%1 %2 %3 %4 %5")
-            .arg(cursorOn).arg(r.left()).arg(r.top()).arg(r.right() + 1).arg(r.bottom() + 1));
+            .arg(clicked).arg(r.left()).arg(r.top()).arg(r.right() + 1).arg(r.bottom() + 1));
     QVERIFY2(line > 4, qPrintable(log.join(QLatin1Char('\n'))));
-    const QPoint inparent = target->parentWidget()->mapFromGlobal(cursor);
+    const QPoint inparent = target->parentWidget()->mapFromGlobal(point);
     QCOMPARE(log.value(line + 1), QStringLiteral("%1 %2 %3")
             .arg(target->parentWidget()->objectName()).arg(inparent.x()).arg(inparent.y()));
     // The control found ends the log.
@@ -325,34 +333,31 @@ void TestFormPopup::copyCaption()
 void TestFormPopup::listCommandsFindTheirList_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("menuOn");
-    QTest::addColumn<QString>("cursorOn");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("byKeyboard");
     QTest::addColumn<QString>("list");
 
     const QString chart = QStringLiteral("Make chart");
     const QString save = QStringLiteral("Save Listview");
     for (const QString &command : {chart, save}) {
         const QByteArray c = command.toUtf8() + ": ";
-        QTest::newRow(c + "the list under the cursor") << command << QStringLiteral("Datalv")
-            << QStringLiteral("Datalv") << QStringLiteral("Datalv");
-        QTest::newRow(c + "over a button: nothing") << command << QStringLiteral("Datalv")
-            << QStringLiteral("Refreshbtn") << QString();
-        QTest::newRow(c + "menu on the window, cursor on a list") << command << QString()
-            << QStringLiteral("Backupslv") << QStringLiteral("Backupslv");
-        QTest::newRow(c + "cursor on another list: the menu's list") << command
-            << QStringLiteral("Datalv") << QStringLiteral("Backupslv") << QStringLiteral("Datalv");
-        QTest::newRow(c + "no window under the cursor: the menu's list") << command
-            << QStringLiteral("Datalv") << QString() << QStringLiteral("Datalv");
-        QTest::newRow(c + "no window under the cursor, menu on the window: nothing") << command
-            << QString() << QString() << QString();
+        QTest::newRow(c + "the list right-clicked") << command << QStringLiteral("Datalv") << false
+            << QStringLiteral("Datalv");
+        QTest::newRow(c + "the other list") << command << QStringLiteral("Backupslv") << false
+            << QStringLiteral("Backupslv");
+        QTest::newRow(c + "over a button: nothing") << command << QStringLiteral("Refreshbtn")
+            << false << QString();
+        QTest::newRow(c + "over the window: nothing") << command << QString() << false << QString();
+        QTest::newRow(c + "by keyboard, the menu off the window: its list") << command << QString()
+            << true << QStringLiteral("Datalv");
     }
 }
 
 void TestFormPopup::listCommandsFindTheirList()
 {
     QFETCH(QString, command);
-    QFETCH(QString, menuOn);
-    QFETCH(QString, cursorOn);
+    QFETCH(QString, clicked);
+    QFETCH(bool, byKeyboard);
     QFETCH(QString, list);
     const QString exported = pDir->filePath(QStringLiteral("export.CSV"));
     QString charted;
@@ -371,7 +376,10 @@ void TestFormPopup::listCommandsFindTheirList()
             modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(exported);
             static_cast<QDialog *>(modal)->accept();
         });
-    choose(menuOn, command, cursorOn.isEmpty() ? Nowhere : centreof(cursorOn));
+    if (byKeyboard)
+        choose(Nowhere, command, true);
+    else
+        choose(clicked, command);
     answer->cancelled = true;
     QCOMPARE(answer->done, !list.isEmpty());
     if (list.isEmpty())
@@ -399,7 +407,7 @@ void TestFormPopup::saveListviewProposesTheCaption()
         name->setText(exported);
         static_cast<QDialog *>(modal)->accept();
     });
-    choose(QStringLiteral("Datalv"), QStringLiteral("Save Listview"), centreof(QStringLiteral("Datalv")));
+    choose(QStringLiteral("Datalv"), QStringLiteral("Save Listview"));
     QVERIFY(answer->done);
     QCOMPARE(proposed, QStringLiteral("Install_New_Software__.CSV"));
     const QChar d = QorLib::QorFormatsettings.ListSeparator;
@@ -409,6 +417,26 @@ void TestFormPopup::saveListviewProposesTheCaption()
                 QStringLiteral("3000")),
             QStringLiteral("\"dbxmys.dll\"%1%2%1%3").arg(d, QStringLiteral("05/10/2026"),
                 QStringLiteral("120"))}));
+}
+
+void TestFormPopup::failedSaveListviewSaysSo()
+{
+    // A folder no file can be made in, not even by root.
+    const QString impossible = QStringLiteral("/proc/sys/list.CSV");
+    auto saved = QorTest::whenModal(QorTest::isModal<QFileDialog>(), [&](QWidget *modal) {
+        modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(impossible);
+        static_cast<QDialog *>(modal)->accept();
+    });
+    QString warning;
+    auto warned = QorTest::clickWhenModal(QStringLiteral("OK"), [&warning](QWidget *modal) {
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            warning += label->text();
+    });
+    choose(QStringLiteral("Datalv"), QStringLiteral("Save Listview"));
+    QVERIFY(saved->done);
+    QVERIFY(warned->done);
+    QVERIFY2(warning.contains(QStringLiteral("The list could not be saved in ") + impossible),
+        qPrintable(warning));
 }
 
 void TestFormPopup::setFontKeptAcrossRestart_data()
@@ -430,7 +458,7 @@ void TestFormPopup::setFontKeptAcrossRestart()
         dialog->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), chosen));
         dialog->accept();
     });
-    choose(QStringLiteral("Datalv"), QStringLiteral("Set Font"), Nowhere);
+    choose(QStringLiteral("Datalv"), QStringLiteral("Set Font"));
     QVERIFY(answer->done);
     {
         const TQorIniFile settings(settingsfile());
@@ -449,7 +477,7 @@ void TestFormPopup::setFontKeptAcrossRestart()
     QCOMPARE(lv->font().pointSize(), kept);
     QCOMPARE(named<QListWidget>(pForm.get(), "Itemslb")->font().pointSize(), 9);
 
-    choose(QStringLiteral("Datalv"), QStringLiteral("Restore Font"), Nowhere);
+    choose(QStringLiteral("Datalv"), QStringLiteral("Restore Font"));
     QVERIFY(!TQorIniFile(settingsfile()).SectionExists(QStringLiteral("Testfm_Datalv")));
     QCOMPARE(lv->font().family(), pForm->font().family());
     QCOMPARE(lv->font().pointSize(), 9);
@@ -485,7 +513,7 @@ void TestFormPopup::revertForgetsTheWindow()
     QCOMPARE(QRect(pForm->pos(), pForm->size()), placed.translated(9, 7));
     QCOMPARE(pForm->font().pointSize(), 12);
 
-    choose(QString(), command, Nowhere);
+    choose(QString(), command);
     QCOMPARE(QRect(pForm->pos(), pForm->size()), placed);
     QCOMPARE(pForm->font().pointSize(), fontAfter);
     if (command == QLatin1String("Restore Font")) {
@@ -533,7 +561,7 @@ void TestFormPopup::saveReportSettings()
     place<QRadioButton>(form, "Onlyrb", QRect(560, 430, 80, 20));
     pResizer->AddAdditionalPopup(QStringLiteral("1"));
 
-    choose(QString(), QStringLiteral("Save Report Settings"), Nowhere);
+    choose(QString(), QStringLiteral("Save Report Settings"));
     const TQorIniFile saved(report);
     QCOMPARE(saved.ReadString(QStringLiteral("Otherfm"), QStringLiteral("Nameed"), QString()),
         QStringLiteral("x"));
@@ -589,7 +617,7 @@ void TestFormPopup::languagesOpensTheEditor()
         editor->findChild<QLineEdit *>(QStringLiteral("Languageed"))->setText(QStringLiteral("de"));
         editor->reject();
     });
-    choose(QString(), QStringLiteral("Languages"), centreof(QStringLiteral("Namelab")));
+    choose(QStringLiteral("Namelab"), QStringLiteral("Languages"));
     QVERIFY(answer->done);
     QCOMPARE(controlname, QStringLiteral("Namelab"));
     QCOMPARE(controltext, QStringLiteral("Name"));
