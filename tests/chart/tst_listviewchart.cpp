@@ -67,6 +67,8 @@ private Q_SLOTS:
     void barsAreTheLargestValues_data();
     void barsAreTheLargestValues();
     void titlesAndAxes();
+    void valueAxisTicks_data();
+    void valueAxisTicks();
     void chartWithoutBarSeriesIsLeftAlone();
     void secondFillingReplacesTheFirst();
 };
@@ -132,6 +134,38 @@ void TestListViewChart::titlesAndAxes()
     QCOMPARE(values->titleText(), QStringLiteral("Occurs"));
     QVERIFY2(values->min() <= -3 && values->max() >= 12.5,
         qPrintable(QStringLiteral("%1..%2").arg(values->min()).arg(values->max())));
+}
+
+void TestListViewChart::valueAxisTicks_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("ticks");
+
+    QTest::newRow("counts: a tick at each") << textList({"a;3", "b;2", "c;2"})
+        << QStringLiteral("%.0f") << 4;
+    QTest::newRow("a single 1") << textList({"a;1"}) << QStringLiteral("%.0f") << 2;
+    QTest::newRow("no rows") << QStringList() << QStringLiteral("%.0f") << 2;
+    QTest::newRow("sums with decimals") << textList({"a;2.25", "b;4.5"}) << QStringLiteral("%.2f")
+        << -1;
+}
+
+void TestListViewChart::valueAxisTicks()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, format);
+    QFETCH(int, ticks);
+    auto lv = listof(rows);
+    auto chart = barchart();
+    listviewtochart(chart.get(), lv.get(), -1, 0, 1, QString(), QString(), QString(), QString(), 15);
+    const auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(values);
+    QCOMPARE(values->labelFormat(), format);
+    if (ticks > 0) {
+        QCOMPARE(values->tickCount(), ticks);
+        QCOMPARE(values->min(), 0.0);
+        QCOMPARE(values->max(), double(ticks - 1));
+    }
 }
 
 void TestListViewChart::chartWithoutBarSeriesIsLeftAlone()

@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace QorLib {
@@ -26,6 +27,9 @@ struct TChartPoint {
 // Bottom labels lean once this many bars would crowd them.
 constexpr int UprightLabelLimit = 8;
 constexpr int LeaningLabelAngle = -45;
+// Up to this range of whole numbers the value axis has a tick at each one.
+constexpr double MaxUnitTicks = 10;
+const QString DecimalLabels = QStringLiteral("%.2f");
 
 QString columntext(const QTreeWidgetItem *item, int column)
 {
@@ -96,15 +100,22 @@ void setaxes(QChart *chart, QBarSeries *series, const QStringList &labels, const
 
     double low = 0;
     double high = 0;
+    bool whole = true;
     for (int i = 0; i < bars->count(); ++i) {
         low = std::min(low, bars->at(i));
         high = std::max(high, bars->at(i));
+        whole = whole && std::floor(bars->at(i)) == bars->at(i);
     }
     if (low == high)
         high = low + 1;
     auto *values = axisof<QValueAxis>(chart, series, Qt::AlignLeft);
     values->setRange(low, high);
-    values->applyNiceNumbers();
+    // Counts read best with a tick at every whole number while there are few of them.
+    if (whole && high - low <= MaxUnitTicks)
+        values->setTickCount(int(high - low) + 1);
+    else
+        values->applyNiceNumbers();
+    values->setLabelFormat(whole ? QStringLiteral("%.0f") : DecimalLabels);
     values->setTitleText(lefttitle);
 }
 
