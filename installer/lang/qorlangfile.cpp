@@ -1,6 +1,7 @@
 // The language file on disk and in memory: reading, looking up, writing records and saving.
 #include "qorlang.h"
 
+#include "platform/qorplatform.h"
 #include "platform/qorplatformfiles.h"
 #include "qorfiles.h"
 #include "qortext.h"
@@ -36,6 +37,42 @@ QString foldedkey(const QString &key)
 QString recordkey(const QString &componenttype, const QString &name)
 {
     return componenttype + QLatin1Char('_') + name;
+}
+
+QByteArrayView withoutbom(const QByteArray &bytes)
+{
+    QByteArrayView body(bytes);
+    return body.startsWith(kBom) ? body.sliced(kBom.size()) : body;
+}
+
+// Only the file's own mark is dropped (above): a second one is a character of the first line.
+QString fromutf8(QByteArrayView bytes, bool &valid)
+{
+    // Stateless: a sequence cut off at the end counts as an error, not as text still to come.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    valid = !decoder.hasError();
+    return text;
+}
+
+// A damaged file's lines: each one as UTF-8 where it is valid UTF-8, else in the 8-bit code page
+// of the files shared with the Windows programs.
+QStringList mixedlines(const QByteArray &bytes)
+{
+    QByteArray body = withoutbom(bytes).toByteArray();
+    body.replace("\r\n", "\n");
+    body.replace('\r', '\n');
+    QList<QByteArray> raw = body.split('\n');
+    if (!raw.isEmpty() && raw.constLast().isEmpty())
+        raw.removeLast();
+    QStringList lines;
+    for (const QByteArray &line : raw) {
+        bool valid = false;
+        const QString text = fromutf8(line, valid);
+        lines << (valid ? text : QorLib::Platform::fromSystem8Bit(line));
+    }
+    return lines;
 }
 
 } // namespace
@@ -143,13 +180,10 @@ void langfiledefn::done()
 
 QStringList langfiledefn::langlinesfrom(const QByteArray &bytes, bool *validutf8)
 {
-    QByteArrayView body(bytes);
-    if (body.startsWith(kBom))
-        body = body.sliced(kBom.size());
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(body);
+    bool valid = false;
+    QString text = fromutf8(withoutbom(bytes), valid);
     if (validutf8)
-        *validutf8 = !decoder.hasError();
+        *validutf8 = valid;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -177,14 +211,8 @@ void langfiledefn::readlangfile(const QString &pscreenname, const QString &plang
     bool valid = false;
     QStringList lines = langlinesfrom(bytes, &valid);
     if (!valid) {
-        // Lines that are not UTF-8 come in the 8-bit code page; the file is converted once so
-        // that every later run reads it as UTF-8.
-        QStringList read;
-        QorLib::LoadLinesIntoStrings(&read, langfilename);
-        // A lone CR ends a line here as it does in a UTF-8 file, so no record carries one.
-        lines.clear();
-        for (const QString &line : read)
-            lines += line.split(QLatin1Char('\r'));
+        // The file is converted once, so that every later run reads it as UTF-8.
+        lines = mixedlines(bytes);
         QorLib::Platform::rewriteFile(langfilename, langbytesfrom(lines));
     }
     langrecords.setlines(lines);

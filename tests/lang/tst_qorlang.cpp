@@ -539,6 +539,17 @@ void TestQorLang::damagedFile_data()
                       "e\r\nlabel_a=x\rLABEL_A= y \n")
         << QStringList { QStringLiteral("label_B=Straße"), QStringLiteral("label_a=x"),
                QStringLiteral("LABEL_A= y ") };
+    QTest::newRow("two byte-order marks before an 8-bit byte")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "butt\xEF"
+                      "Ad")
+        << QStringList { QStringLiteral("\u00EF\u00BB\u00BF"
+                                        "butt\u00EF"
+                                        "Ad") };
+    QTest::newRow("a second byte-order mark in a UTF-8 file")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "label_A=a\n")
+        << QStringList { QStringLiteral("\uFEFFlabel_A=a") };
     QTest::newRow("lines without equals sign")
         << QByteArray("garbage\nlabel_A=a=b\n")
         << QStringList { QStringLiteral("garbage"), QStringLiteral("label_A=a=b") };
