@@ -11,7 +11,12 @@ namespace QorNet {
 
 QNetworkRequest securerequest(const QString &aURL, int aTimeout)
 {
-    QNetworkRequest request { QUrl(aURL) };
+    return securerequest(QUrl(aURL), aTimeout);
+}
+
+QNetworkRequest securerequest(const QUrl &aURL, int aTimeout)
+{
+    QNetworkRequest request { aURL };
     request.setTransferTimeout(aTimeout);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);

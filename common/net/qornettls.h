@@ -3,6 +3,7 @@
 
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 
 namespace QorNet {
 
@@ -14,5 +15,6 @@ bool trustextracafile(const QString &aFile, QString &aError);
 // A request of every transfer of ours: TLS 1.2 or later, the certificate chain and the host name
 // always verified, the given transfer time-out in milliseconds.
 QNetworkRequest securerequest(const QString &aURL, int aTimeout);
+QNetworkRequest securerequest(const QUrl &aURL, int aTimeout);
 
 } // namespace QorNet

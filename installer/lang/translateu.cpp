@@ -3,13 +3,12 @@
 #include "platform/qoriniprofile.h"
 #include "qorfiles.h"
 #include "qormessages.h"
+#include "qornettls.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QUrl>
 
 namespace Kelmora {
@@ -87,17 +86,6 @@ bool readjsonstring(const QString &body, qsizetype at, QString &result)
     return false;
 }
 
-QNetworkRequest translaterequest(const QByteArray &aUrl)
-{
-    QNetworkRequest request { QUrl::fromEncoded(aUrl) };
-    request.setTransferTimeout(TransferTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-    return request;
-}
-
 } // namespace
 
 QString translatehost()
@@ -156,7 +144,9 @@ QString translatetext(
         + QByteArrayLiteral("&tl=") + tocode.toUtf8() + QByteArrayLiteral("&dt=t&q=")
         + encodetranslatetext(text);
     QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(translaterequest(url));
+    // The text is encoded already, by the translation service's own rule.
+    QNetworkReply *reply
+        = manager.get(QorNet::securerequest(QUrl::fromEncoded(url), TransferTimeoutMs));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
