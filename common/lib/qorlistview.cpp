@@ -154,6 +154,13 @@ QString getsubitem(const QTreeWidgetItem *item, int index)
     return item->text(index + 1);
 }
 
+QString getcolumntext(const QTreeWidgetItem *item, int column)
+{
+    if (!item)
+        return QString();
+    return column <= 0 ? item->text(0) : getsubitem(item, column - 1);
+}
+
 void setsubitem(QTreeWidgetItem *item, int index, const QString &text)
 {
     if (!item || index < 0)

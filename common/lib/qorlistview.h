@@ -42,6 +42,8 @@ bool istreeview(const QWidget *w);
 
 // Sub-items by 0-based index; a missing one reads as empty text.
 QString getsubitem(const QTreeWidgetItem *item, int index);
+// The text of a column: column 0 (or below) is the caption, column k sub-item k - 1.
+QString getcolumntext(const QTreeWidgetItem *item, int column);
 void setsubitem(QTreeWidgetItem *item, int index, const QString &text);
 void clearlistview(QTreeWidget *lv);
 

@@ -25,11 +25,6 @@ namespace {
 // Bars drawn when "Max. Bars" holds no positive number.
 constexpr int DefaultBarLimit = 15;
 
-QString columntext(const QTreeWidgetItem *item, int column)
-{
-    return column <= 0 ? item->text(0) : QorLib::getsubitem(item, column - 1);
-}
-
 // Categories and their counts or sums, upper-cased, so that abc, ABC and Abc are one category.
 void preparegroups(QorLib::tnamevaluelist &groups)
 {
@@ -188,11 +183,11 @@ QStringList Tovchartfm::grouplines(int xcolumn, int ycolumn) const
     for (int row = 0; worklistview && row < worklistview->topLevelItemCount(); ++row) {
         const QTreeWidgetItem *item = worklistview->topLevelItem(row);
         // Trimmed, as the list looks its names up.
-        const QString x = columntext(item, xcolumn).trimmed();
+        const QString x = QorLib::getcolumntext(item, xcolumn).trimmed();
         if (occurs || average)
             counts.setnamevalue(x, QorLib::xinttostr(QorLib::xstrtoint(counts.getvalue(x)) + 1));
         if (sumof || average) {
-            const double y = QorLib::xstrtofloat(columntext(item, ycolumn));
+            const double y = QorLib::xstrtofloat(QorLib::getcolumntext(item, ycolumn));
             sums.setnamevalue(x, QorLib::floattostr2(y + QorLib::xstrtofloat(sums.getvalue(x))));
         }
     }

@@ -46,11 +46,6 @@ QString key(const QString &prefix, const char *name)
     return prefix + QLatin1String(name);
 }
 
-QString controlsection(const QWidget *form, const QWidget *control)
-{
-    return form->objectName() + QLatin1Char('_') + control->objectName();
-}
-
 bool listed(const QStringList &sections, const QString &section)
 {
     return sections.contains(section, Qt::CaseInsensitive);
@@ -123,7 +118,7 @@ QList<int> gridwidths(const QTableWidget *grid)
 void savecontrol(TQorIniFile &settings, const QWidget *form, QWidget *control,
                  const QStringList &fontSections)
 {
-    const QString section = controlsection(form, control);
+    const QString section = FormControlSection(form, control);
     const bool fonts = listed(fontSections, section);
     switch (controlkind(control)) {
     case TControlKind::ListView: {
@@ -256,7 +251,7 @@ void loadgrid(const TQorIniFile &settings, const QString &section, QTableWidget 
 
 void loadcontrol(const TQorIniFile &settings, const QWidget *form, QWidget *control, bool ownfont)
 {
-    const QString section = controlsection(form, control);
+    const QString section = FormControlSection(form, control);
     switch (controlkind(control)) {
     case TControlKind::Label:
         loadtextcontrol(control, form, ownfont, true);
@@ -333,4 +328,9 @@ void SaveFormLayout(QWidget *form, TQorIniFile *settings, const QStringList &fon
         savecontrol(file, form, control, fontSections);
     if (listed(fontSections, form->objectName()))
         writefontkeys(file, form->objectName(), QString(), form);
+}
+
+QString FormControlSection(const QWidget *form, const QWidget *control)
+{
+    return form->objectName() + QLatin1Char('_') + control->objectName();
 }

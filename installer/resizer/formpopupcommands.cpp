@@ -57,11 +57,6 @@ bool hasfontsection(const QWidget *control)
         || qobject_cast<const QTextEdit *>(control);
 }
 
-QString controlsection(const QWidget *form, const QWidget *control)
-{
-    return form->objectName() + QLatin1Char('_') + control->objectName();
-}
-
 void makesettingsfolder(const QString &settingsFile)
 {
     QDir().mkpath(QFileInfo(settingsFile).absolutePath());
@@ -210,7 +205,7 @@ void TFormResizer::setfontcommand(QWidget *focused)
     chosen.setPointSizeF(std::clamp(chosen.pointSizeF(), SmallestChosenFont, LargestChosenFont));
     target->setFont(chosen);
     // A rich edit's section is not one the layout writes, so its font stays for this run only.
-    const QString section = target == focused ? focused->objectName() : controlsection(focused, target);
+    const QString section = target == focused ? focused->objectName() : FormControlSection(focused, target);
     makesettingsfolder(pSettingsFile);
     {
         TQorIniFile settings(pSettingsFile);
@@ -280,7 +275,7 @@ void TFormResizer::restorefontcommand(QWidget *focused)
     if (hasfontsection(popup)) {
         {
             TQorIniFile settings(pSettingsFile);
-            settings.EraseSection(controlsection(focused, popup));
+            settings.EraseSection(FormControlSection(focused, popup));
         }
         reloadlayout(focused);
         return;

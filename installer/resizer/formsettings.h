@@ -14,6 +14,9 @@ namespace QorLib {
 class TQorIniFile;
 }
 
+// The section of a control's column widths and font: window name + "_" + control name.
+QString FormControlSection(const QWidget *form, const QWidget *control);
+
 // The data folder, the program's file name without extension, then "defaults.ini".
 QString FormSettingsFileName();
 

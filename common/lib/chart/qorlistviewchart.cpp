@@ -31,11 +31,6 @@ constexpr int LeaningLabelAngle = -45;
 constexpr double MaxUnitTicks = 10;
 const QString DecimalLabels = QStringLiteral("%.2f");
 
-QString columntext(const QTreeWidgetItem *item, int column)
-{
-    return column <= 0 ? item->text(0) : getsubitem(item, column - 1);
-}
-
 std::vector<TChartPoint> collectpoints(const QTreeWidget *lv, int filtercol, int labelcol,
     int valuecol, const QString &filtervalue)
 {
@@ -44,10 +39,10 @@ std::vector<TChartPoint> collectpoints(const QTreeWidget *lv, int filtercol, int
         return points;
     for (int row = 0; row < lv->topLevelItemCount(); ++row) {
         const QTreeWidgetItem *item = lv->topLevelItem(row);
-        if (filtercol >= 0 && columntext(item, filtercol) != filtervalue)
+        if (filtercol >= 0 && getcolumntext(item, filtercol) != filtervalue)
             continue;
-        points.push_back({columntext(item, labelcol).trimmed(),
-            xstrtofloat(columntext(item, valuecol))});
+        points.push_back({getcolumntext(item, labelcol).trimmed(),
+            xstrtofloat(getcolumntext(item, valuecol))});
     }
     return points;
 }
