@@ -56,7 +56,12 @@ int main(int argc, char *argv[])
     if (args.size() == 4)
         collectmessages(run, args.at(3));
     run.done();
-    std::printf("%s\n", qPrintable(run.langrec.langfilename));
     window.close();
+    if (run.langrec.langreaderror != 0) {
+        std::fprintf(
+            stderr, "cannot read %s; it is left as it is\n", qPrintable(run.langrec.langfilename));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(run.langrec.langfilename));
     return 0;
 }

@@ -19,7 +19,8 @@ QStringList &langaliases();
 
 // The key of a message: trimmed, "&" removed, blanks and = : " ' \ / made "_".
 QString langmessagekey(const QString &s);
-// base folder/lang_files/<code or Default>_<window>.lang
+// base folder/lang_files/<code or Default>_<window>.lang; an existing file whose code differs only
+// in letter case (one made on Windows, "DE_Installfm.lang" for "de") is that language's file.
 QString langfilenamein(
     const QString &langfoldername, const QString &screenname, const QString &langcode);
 
@@ -55,14 +56,19 @@ public:
     langrecordlist langrecords;
     QString langfilename;
     QString langfoldername;
+    // 0, or the error code that kept the current file from being read; a missing file is no
+    // error. Nothing is saved over a file that could not be read.
+    int langreaderror = 0;
 
     void init(const QString &foldername);
     void done();
-    void readlangfile(const QString &pscreenname, const QString &plangcode);
+    // False when the file exists but could not be read (no records then).
+    bool readlangfile(const QString &pscreenname, const QString &plangcode);
     bool readrecord(const QString &componenttype, const QString &name, QString &textstr) const;
     void writerecord(const QString &componenttype, const QString &name, const QString &textstr);
     // Sorts and writes the file through a temporary file, so a failed write keeps the old one.
-    // The system ignores the result; false says the file was not written.
+    // The system ignores the result; false says the file was not written. A file that could not
+    // be read is not written, and the user is told so.
     bool savefile();
     void makelangrecords(const QString &pscreenname, const QString &plangcode, QObject *c);
     void loadlangrecords(const QString &pscreenname, const QString &plangcode, QObject *c);
@@ -73,10 +79,16 @@ public:
     // they were valid UTF-8.
     static QStringList langlinesfrom(const QByteArray &bytes, bool *validutf8 = nullptr);
     static QByteArray langbytesfrom(const QStringList &lines);
+    // The lines of a language file in file order; a file that is not UTF-8 is read line by line in
+    // the 8-bit code page and converted once. 0 (no lines for a missing file) or the error code
+    // that kept it from being read.
+    static int readlanglines(const QString &filename, QStringList &lines);
 
 private:
     void collect(QObject *component);
     void apply(QObject *component);
+
+    bool pReadErrorShown = false;
 };
 
 class langmessdefn

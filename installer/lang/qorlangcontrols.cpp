@@ -2,6 +2,7 @@
 // controls' texts as new records, applying puts the records' texts onto the controls.
 #include "qorlang.h"
 
+#include "qorlistview.h"
 #include "qortext.h"
 #include "tlabelededit.h"
 #include "tpanel.h"
@@ -61,9 +62,14 @@ QString barred(QString text)
     return text;
 }
 
+// The lines of a text, as a window's string list takes them: a final bar (a final line break)
+// adds no empty line.
 QStringList unbarred(const QString &text)
 {
-    return text.split(QLatin1Char('|'));
+    QStringList lines = text.split(QLatin1Char('|'));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 QStringList columntitles(const QTreeWidget *view)
@@ -171,7 +177,7 @@ void addcaptionslots(QWidget *w, QList<TextSlot> &found)
     } else if (auto *p = qobject_cast<TPanel *>(w)) {
         found.append({ QStringLiteral("panel"), true, [p] { return p->caption(); },
             [p](const QString &t) { p->setCaption(t); } });
-    } else if (auto *v = qobject_cast<QTreeWidget *>(w)) {
+    } else if (auto *v = qobject_cast<QTreeWidget *>(w); v && QorLib::islistview(v)) {
         found.append(
             { QStringLiteral("listview"), true, [v] { return barred(columntitles(v).join(kBar)); },
                 [v](const QString &t) { setcolumntitles(v, t); } });
@@ -217,8 +223,8 @@ QList<QWidget *> ownedcomponents(QObject *c)
 
 void langfiledefn::makelangrecords(const QString &pscreenname, const QString &plangcode, QObject *c)
 {
-    readlangfile(pscreenname, plangcode);
-    if (c)
+    // A file that cannot be read gets nothing collected: saving says so and leaves it alone.
+    if (readlangfile(pscreenname, plangcode) && c)
         collect(c);
     savefile();
 }

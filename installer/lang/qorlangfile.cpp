@@ -4,12 +4,15 @@
 #include "platform/qorplatform.h"
 #include "platform/qorplatformfiles.h"
 #include "qorfiles.h"
+#include "qormessagehook.h"
 #include "qortext.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <utility>
 
 QString currentlangcode;
 
@@ -93,8 +96,20 @@ QString langfilenamein(
     const QString &langfoldername, const QString &screenname, const QString &langcode)
 {
     const QString code = langcode.isEmpty() ? QStringLiteral("Default") : langcode;
-    return QorLib::addtrailing(langfoldername) + code + QLatin1Char('_') + screenname
-        + QStringLiteral(".lang");
+    const QString folder = QorLib::addtrailing(langfoldername);
+    const QString rest = QLatin1Char('_') + screenname + QStringLiteral(".lang");
+    const QString exact = folder + code + rest;
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Codes ignore letter case, and the Windows programs' file names do too.
+    const QStringList files = QDir(folder).entryList(
+        { QStringLiteral("*.lang") }, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    for (const QString &file : files) {
+        if (file.size() == code.size() + rest.size() && file.endsWith(rest)
+            && file.startsWith(code, Qt::CaseInsensitive))
+            return folder + file;
+    }
+    return exact;
 }
 
 void langrecordlist::clear()
@@ -168,6 +183,8 @@ void langfiledefn::init(const QString &foldername)
 {
     langrecords.clear();
     langfilename.clear();
+    langreaderror = 0;
+    pReadErrorShown = false;
     langfoldername = QorLib::addtrailing(foldername) + QStringLiteral("lang_files");
     if (!foldername.isEmpty() && !QFileInfo::exists(langfoldername))
         QDir().mkpath(langfoldername);
@@ -200,22 +217,37 @@ QByteArray langfiledefn::langbytesfrom(const QStringList &lines)
     return bytes;
 }
 
-void langfiledefn::readlangfile(const QString &pscreenname, const QString &plangcode)
+int langfiledefn::readlanglines(const QString &filename, QStringList &lines)
 {
-    langfilename = langfilenamein(langfoldername, pscreenname, plangcode);
-    langrecords.clear();
+    lines.clear();
     QByteArray bytes;
-    if (!QFileInfo(langfilename).isFile()
-        || QorLib::Platform::readWholeFile(langfilename, bytes) != 0)
-        return;
+    const int error = QorLib::Platform::readWholeFile(filename, bytes);
+    // Only a missing file is empty: one that is locked or unreadable still holds translations.
+    if (error == QorLib::Platform::ErrFileNotFound || error == QorLib::Platform::ErrPathNotFound)
+        return 0;
+    if (error != 0)
+        return error;
     bool valid = false;
-    QStringList lines = langlinesfrom(bytes, &valid);
+    lines = langlinesfrom(bytes, &valid);
     if (!valid) {
         // The file is converted once, so that every later run reads it as UTF-8.
         lines = mixedlines(bytes);
-        QorLib::Platform::rewriteFile(langfilename, langbytesfrom(lines));
+        QorLib::Platform::rewriteFile(filename, langbytesfrom(lines));
     }
+    return 0;
+}
+
+bool langfiledefn::readlangfile(const QString &pscreenname, const QString &plangcode)
+{
+    langfilename = langfilenamein(langfoldername, pscreenname, plangcode);
+    langrecords.clear();
+    QStringList lines;
+    langreaderror = readlanglines(langfilename, lines);
+    pReadErrorShown = false;
+    if (langreaderror != 0)
+        return false;
     langrecords.setlines(lines);
+    return true;
 }
 
 bool langfiledefn::readrecord(
@@ -243,6 +275,17 @@ bool langfiledefn::savefile()
     langrecords.sort();
     if (langfilename.isEmpty())
         return false;
+    if (langreaderror != 0) {
+        // The records in memory lack the file's own: saving them would lose its translations.
+        if (std::exchange(pReadErrorShown, true))
+            return false;
+        QorLib::libraryShowMessage(QStringLiteral("The language file %1 cannot be read (%2); it is "
+                                                  "left as it is.")
+                                       .arg(QDir::toNativeSeparators(langfilename),
+                                           QorLib::Platform::errorDescription(langreaderror)),
+            1, QString());
+        return false;
+    }
     return QorLib::Platform::rewriteFile(langfilename, langbytesfrom(langrecords.lines())) == 0;
 }
 

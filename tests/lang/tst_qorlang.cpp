@@ -1,9 +1,12 @@
 // Language files on real widgets of every kind: collecting a window's texts into a file and
 // applying a file to a window, message records, the file format and damaged or unwritable files.
+#include "platform/qorplatform.h"
 #include "qorlang.h"
+#include "qormessagehook.h"
 #include "tlabelededit.h"
 #include "tpanel.h"
 #include "tradiogroup.h"
+#include "tst_unreadable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +36,8 @@ template <typename T> T *add(QWidget *parent, const char *name)
     return w;
 }
 
-// A window with one control of every kind the language files know.
+// A window with one control of every kind the language files know, and a tree view, which they
+// leave alone.
 std::unique_ptr<QWidget> makewindow()
 {
     auto window = std::make_unique<QWidget>();
@@ -69,6 +73,9 @@ std::unique_ptr<QWidget> makewindow()
     auto *view = add<QTreeWidget>(w, "FilesLV");
     view->setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"),
         QStringLiteral("Folder") });
+    auto *tree = add<QTreeWidget>(w, "FoldersTV");
+    tree->setHeaderLabels({ QStringLiteral("Folder") });
+    tree->setHeaderHidden(true);
     add<QDialog>(w, "AboutDlg")->setWindowTitle(QStringLiteral("About"));
     return window;
 }
@@ -190,8 +197,12 @@ private Q_SLOTS:
     void fileFormat();
     void fileNames_data();
     void fileNames();
+    void codeInOtherCase_data();
+    void codeInOtherCase();
     void damagedFile_data();
     void damagedFile();
+    void unreadableFile_data();
+    void unreadableFile();
     void failedWriteKeepsThePreviousFile();
     void aliases();
 
@@ -240,6 +251,7 @@ void TestQorLang::collect_data()
     row("memo not collected", "memo_NotesMemo", nullptr);
     row("list box not collected", "listbox_FilesLB", nullptr);
     row("list view titles", "listview_FilesLV", "Name|Size|Date|Folder");
+    row("tree view has no titles to collect", "listview_FoldersTV", nullptr);
     row("owned window", "form_AboutDlg", "About");
     row("the window itself", "form_Testfm", nullptr);
 }
@@ -325,6 +337,14 @@ void TestQorLang::apply_data()
     row("two of four titles", "listview_FilesLV=Datei|Größe", "listview", "FilesLV",
         "Datei/Größe/Date/Folder");
     row("owned window's caption not applied", "form_AboutDlg=Über", "form", "AboutDlg", "About");
+    row("tree view not applied", "listview_FoldersTV=Ordner", "listview", "FoldersTV", "Folder");
+    row("final bar adds no radio item", "radio-items_ModeRG=Schnell|Sicher|", "radio-items",
+        "ModeRG", "Schnell/Sicher");
+    row("final bar adds no list item", "listbox_FilesLB=c.txt|", "listbox", "FilesLB", "c.txt");
+    row("final bar adds no memo line", "memo_NotesMemo=eins|zwei|", "memo", "NotesMemo",
+        "eins/zwei");
+    row("empty memo line before the end kept", "memo_NotesMemo=eins||", "memo", "NotesMemo",
+        "eins/");
 }
 
 void TestQorLang::apply()
@@ -572,6 +592,123 @@ void TestQorLang::damagedFile()
         langfiledefn::langlinesfrom(readall(path), &valid);
         QVERIFY2(valid || pass == 0, "the file was not converted to UTF-8");
     }
+}
+
+void TestQorLang::codeInOtherCase_data()
+{
+    QTest::addColumn<QStringList>("files"); // each holding button_OkBtn=&Gut
+    QTest::addColumn<QString>("langcode");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("code in capitals in the file name")
+        << QStringList { QStringLiteral("DE_Testfm.lang") } << QStringLiteral("de")
+        << QStringLiteral("DE_Testfm.lang") << true;
+    QTest::newRow("code in capitals given")
+        << QStringList { QStringLiteral("de_Testfm.lang") } << QStringLiteral("DE")
+        << QStringLiteral("de_Testfm.lang") << true;
+    QTest::newRow("default language") << QStringList { QStringLiteral("DEFAULT_Testfm.lang") }
+                                      << QString() << QStringLiteral("DEFAULT_Testfm.lang") << true;
+    QTest::newRow("the exact spelling first")
+        << QStringList { QStringLiteral("DE_Testfm.lang"), QStringLiteral("de_Testfm.lang") }
+        << QStringLiteral("de") << QStringLiteral("de_Testfm.lang") << true;
+    QTest::newRow("another window's file is not taken")
+        << QStringList { QStringLiteral("DE_Testfm2.lang"), QStringLiteral("de_Test.lang") }
+        << QStringLiteral("de") << QStringLiteral("de_Testfm.lang") << false;
+}
+
+void TestQorLang::codeInOtherCase()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, langcode);
+    QFETCH(QString, used);
+    QFETCH(bool, found);
+
+    QDir().mkpath(langpath(QString()));
+    for (const QString &name : files)
+        QVERIFY(writeall(langpath(name), langfile({ QStringLiteral("button_OkBtn=&Gut") })));
+    auto window = makewindow();
+    langmessdefn collect;
+    collect.init(window.get(), base(), QStringLiteral("Testfm"), langcode, true);
+    QCOMPARE(collect.langrec.langfilename, langpath(used));
+    collect.doscreenparse(window.get());
+    collect.done();
+
+    // One file per language: the collect run wrote into the one that was there.
+    QStringList expected = files;
+    if (!expected.contains(used))
+        expected << used;
+    expected.sort();
+    QCOMPARE(QDir(langpath(QString())).entryList(QDir::Files, QDir::Name), expected);
+
+    auto fresh = makewindow();
+    langmessdefn apply;
+    apply.init(fresh.get(), base(), QStringLiteral("Testfm"), langcode, false);
+    apply.doscreenparse(fresh.get());
+    QCOMPARE(shown(fresh.get(), QStringLiteral("button"), QStringLiteral("OkBtn")),
+        found ? QStringLiteral("&Gut") : QStringLiteral("&OK"));
+    QCOMPARE(shown(fresh.get(), QStringLiteral("label"), QStringLiteral("NameLab")),
+        QStringLiteral("Name"));
+}
+
+void TestQorLang::unreadableFile_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("collecting a window") << QStringLiteral("collect") << 1;
+    QTest::newRow("collecting messages alone") << QStringLiteral("messages") << 1;
+    QTest::newRow("applying") << QStringLiteral("apply") << 0;
+}
+
+namespace {
+int gLibraryWarnings = 0;
+void countwarning(const QString &, int aUseMode, const QString &)
+{
+    if (aUseMode == 1)
+        ++gLibraryWarnings;
+}
+} // namespace
+
+// A file that exists but cannot be read is no empty file: nothing is written over it.
+void TestQorLang::unreadableFile()
+{
+    QFETCH(QString, run);
+    QFETCH(int, warnings);
+
+    QDir().mkpath(langpath(QString()));
+    const QString path = langpath(QStringLiteral("de_Testfm.lang"));
+    const QByteArray bytes
+        = langfile({ QStringLiteral("button_OkBtn=&Gut"), QStringLiteral("message_Ready=Bereit") });
+    QVERIFY(writeall(path, bytes));
+    auto window = makewindow();
+    gLibraryWarnings = 0;
+    QorLib::setLibraryMessageHandler(countwarning);
+    int error = 0;
+    {
+        const TUnreadableFile unreadable(path);
+        if (!unreadable.holds())
+            QSKIP("this machine lets the test read a file without read rights");
+        langmessdefn lang;
+        lang.init(window.get(), base(), QStringLiteral("Testfm"), QStringLiteral("de"),
+            run != QStringLiteral("apply"));
+        if (run == QStringLiteral("messages")) {
+            QString message = QStringLiteral("Saved");
+            lang.findmessage(message);
+        } else {
+            lang.doscreenparse(window.get());
+        }
+        lang.done();
+        error = lang.langrec.langreaderror;
+    }
+    QorLib::setLibraryMessageHandler(nullptr);
+    QCOMPARE(readall(path), bytes);
+    QCOMPARE(QDir(langpath(QString())).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("de_Testfm.lang") });
+    QCOMPARE(error, int(QorLib::Platform::ErrAccessDenied));
+    QCOMPARE(gLibraryWarnings, warnings);
+    QCOMPARE(shown(window.get(), QStringLiteral("button"), QStringLiteral("OkBtn")),
+        QStringLiteral("&OK"));
 }
 
 void TestQorLang::failedWriteKeepsThePreviousFile()
