@@ -83,6 +83,15 @@ bool openlogfile(TextFile &f, const QString &filename);
 bool closetextfile(TextFile &f);
 bool closelogfile(TextFile &f);
 bool writetologfile(const QString &filename, const QStringList &loglist);
+// Whether the code page of the shared text files holds the text unchanged (it turns what it
+// cannot hold into "?").
+bool codepagecarries(const QString &text);
+bool codepagecarries(const QStringList &lines);
+// Puts a shared text file into UTF-8, so that rewrites that keep a file's encoding carry any
+// text: a file in the code page, or a missing one, is (re)written in UTF-8 with a byte-order mark
+// and its text unchanged; `converted` says whether that was done. A file already in UTF-8 stays
+// as it is. 0 or an error code.
+int keepinutf8(const QString &fileName, bool &converted);
 
 // Line lists. A file name beginning with "http" is a web address, fetched into the downloads folder
 // first (loadlinesfromweb).
@@ -96,6 +105,8 @@ void loadlinesfromweb(QStringList &t, const QString &urladdress, QProgressBar *P
 using WebFileFetcher = std::function<bool(
     const QString &aURL, const QString &aFileName, QProgressBar *aBar, QString &aError)>;
 void setwebfilefetcher(WebFileFetcher aFetcher);
+// A file keeps its encoding; a new one is written in the code page, or in UTF-8 where the code
+// page cannot hold every line (codepagecarries).
 void SaveLinesToFile(const QStringList &t, const QString &FileName);
 bool AppendLinesToFile(const QStringList &t, const QString &FileName);
 

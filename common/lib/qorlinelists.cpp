@@ -284,7 +284,9 @@ void SaveLinesToFile(const QStringList &t, const QString &FileName)
     clearioresult();
     QorLibiostatus = 0;
     // A file the Windows programs share keeps its encoding; a new one is written in the code page.
-    const bool utf8 = writtenInUtf8(FileName);
+    // Text the code page cannot hold would come back as "?": such lines make the file UTF-8,
+    // which every reader recognises.
+    const bool utf8 = writtenInUtf8(FileName) || !codepagecarries(t);
     TextFile f;
     if (!opentextfileforwrite(f, written, false))
         return;

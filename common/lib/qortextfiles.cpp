@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
+
 namespace QorLib {
 
 namespace {
@@ -19,6 +21,7 @@ constexpr int kFileNotOpen = 103;
 constexpr int kNotOpenForOutput = 105;
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool isRetriedOpenError(int error)
 {
@@ -232,6 +235,38 @@ bool writetologfile(const QString &filename, const QStringList &loglist)
     // A log that could not be written completely is reported, not passed off as written.
     const bool closed = closetextfile(f);
     return closed && writeError == 0;
+}
+
+bool codepagecarries(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return Platform::fromSystem8Bit(Platform::toSystem8Bit(text)) == text;
+    }
+    return true;
+}
+
+bool codepagecarries(const QStringList &lines)
+{
+    return std::all_of(lines.cbegin(), lines.cend(),
+        [](const QString &line) { return codepagecarries(line); });
+}
+
+int keepinutf8(const QString &fileName, bool &converted)
+{
+    converted = false;
+    QByteArray bytes;
+    const int error = Platform::readWholeFile(fileName, bytes);
+    if (error != Platform::ErrSuccess && error != Platform::ErrFileNotFound)
+        return error;
+    const Platform::TextEncoding encoding = Platform::detectTextEncoding(bytes);
+    if (encoding == Platform::TextEncoding::Utf8)
+        return 0;
+    // Text in plain ASCII reads as the code page unless the mark says otherwise.
+    const int written = Platform::rewriteFile(
+        fileName, kUtf8Mark + Platform::decodeText(bytes, encoding).toUtf8());
+    converted = written == Platform::ErrSuccess;
+    return written;
 }
 
 } // namespace QorLib

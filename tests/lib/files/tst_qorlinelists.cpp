@@ -237,29 +237,49 @@ void TestQorLineLists::safeReplaceLeavesNoHelperFiles()
 void TestQorLineLists::saveKeepsTheEncoding_data()
 {
     QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("new file in the code page") << QByteArray() << QByteArray("/srv/M\xfcnchen\r\n");
-    QTest::newRow("Windows-1252 file") << QByteArray("/srv/Z\xfcrich\r\n")
+    const QStringList munich { QStringLiteral("/srv/M\u00fcnchen") };
+    QTest::newRow("new file in the code page")
+        << QByteArray() << munich << QByteArray("/srv/M\xfcnchen\r\n");
+    QTest::newRow("Windows-1252 file") << QByteArray("/srv/Z\xfcrich\r\n") << munich
                                        << QByteArray("/srv/M\xfcnchen\r\n");
-    QTest::newRow("UTF-8 file") << QByteArray("/srv/Z\xc3\xbcrich\r\n")
+    QTest::newRow("UTF-8 file") << QByteArray("/srv/Z\xc3\xbcrich\r\n") << munich
                                 << QByteArray("/srv/M\xc3\xbcnchen\r\n");
+    // Windows-1252 has no "\u0141": written in it, the line would read back with "?".
+    const QString lodz = QStringLiteral("/srv/\u0141\u00f3d\u017a");
+    const QByteArray lodzUtf8 = "/srv/\xc5\x81\xc3\xb3"
+                                "d\xc5\xba\r\n";
+    QTest::newRow("new file, a line outside the code page")
+        << QByteArray() << QStringList { lodz } << lodzUtf8;
+    QTest::newRow("Windows-1252 file, a line outside the code page")
+        << QByteArray("/old\r\nForward=Z\xfcrich\r\n")
+        << QStringList { lodz, QStringLiteral("/old"), QStringLiteral("Forward=Z\u00fcrich") }
+        << lodzUtf8 + "/old\r\nForward=Z\xc3\xbcrich\r\n";
+    QTest::newRow("a character beyond the 16-bit range")
+        << QByteArray("/old\r\n") << QStringList { QStringLiteral("/srv/\U0001F4C1") }
+        << QByteArray("/srv/\xf0\x9f\x93\x81\r\n");
 }
 
-// The redirection file is shared with the Windows programs: a rewrite keeps its encoding.
+// The redirection file is shared with the Windows programs: a rewrite keeps its encoding, unless
+// the code page cannot hold the text.
 void TestQorLineLists::saveKeepsTheEncoding()
 {
     QFETCH(QByteArray, before);
+    QFETCH(QStringList, lines);
     QFETCH(QByteArray, after);
     const QString name = path(QStringLiteral("filesdir.txt"));
     QFile::remove(name);
     if (!before.isEmpty())
         QVERIFY(writeBytes(name, before));
-    SaveLinesToFile({ QStringLiteral("/srv/München") }, name);
+    SaveLinesToFile(lines, name);
     QCOMPARE(QorLibiostatus, 0);
     QCOMPARE(readBytes(name), after);
     QStringList t;
     LoadLinesFromFile(t, name);
-    QCOMPARE(t, QStringList { QStringLiteral("/srv/München") });
+    QCOMPARE(t, lines);
+    LoadLinesIntoStrings(&t, name);
+    QCOMPARE(t, lines);
 }
 
 void TestQorLineLists::saveEmptyListEmptiesFile()

@@ -2,6 +2,9 @@
 // closing, and the log routine.
 #include "filefixtures.h"
 #include "qorfiles.h"
+#include "platform/qoriniprofile.h"
+
+#include <QDir>
 
 using namespace FileFixtures;
 using namespace QorLib;
@@ -21,6 +24,10 @@ private Q_SLOTS:
     void readLines_data();
     void readLines();
     void writeLinesInCodePage();
+    void codePageCarries_data();
+    void codePageCarries();
+    void keepInUtf8_data();
+    void keepInUtf8();
     void closeErrors();
     void clearioresultTakesPendingCode();
     void logFileAppends();
@@ -175,6 +182,80 @@ void TestQorTextFiles::writeLinesInCodePage()
         bytes.startsWith(Platform::toSystem8Bit(QStringLiteral("caf\u00e9 0\r\ncaf\u00e9 1\r\n"))));
     QVERIFY(bytes.endsWith(Platform::toSystem8Bit(QStringLiteral("caf\u00e9 19999\r\n"))));
     QCOMPARE(bytes.count("\r\n"), 20000);
+}
+
+void TestQorTextFiles::codePageCarries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("ASCII") << QStringLiteral("/srv/files") << true;
+    QTest::newRow("Latin-1") << QStringLiteral("/srv/Z\u00fcrich") << true;
+    QTest::newRow("Windows-1252 beyond Latin-1") << QStringLiteral("\u20ac \u0160") << true;
+    QTest::newRow("a byte Windows-1252 leaves undefined") << QStringLiteral("a\u0081") << true;
+    QTest::newRow("Polish") << QStringLiteral("/srv/\u0141\u00f3d\u017a") << false;
+    QTest::newRow("a question mark that was one") << QStringLiteral("?\u0141") << false;
+    QTest::newRow("beyond the 16-bit range") << QStringLiteral("\U0001F4C1") << false;
+}
+
+// The shared files' code page is Windows-1252 unless Kelmora.ini says otherwise.
+void TestQorTextFiles::codePageCarries()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, carried);
+    QCOMPARE(codepagecarries(text), carried);
+    QCOMPARE(codepagecarries(QStringList { QStringLiteral("plain"), text }), carried);
+}
+
+void TestQorTextFiles::keepInUtf8_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file; "<folder>": a folder in its place
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("converted");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray mark = "\xef\xbb\xbf";
+    const QByteArray settings = "[Config]\r\nFolder=/srv/progs\r\n";
+    QTest::newRow("no file yet") << QByteArray("<none>") << 0 << true << mark;
+    QTest::newRow("plain ASCII") << settings << 0 << true << mark + settings;
+    QTest::newRow("Windows-1252") << QByteArray("; Z\xfcrich\r\n") + settings << 0 << true
+                                  << mark + "; Z\xc3\xbcrich\r\n" + settings;
+    QTest::newRow("UTF-8 already") << QByteArray("; Z\xc3\xbcrich\r\n") + settings << 0 << false
+                                   << QByteArray("; Z\xc3\xbcrich\r\n") + settings;
+    QTest::newRow("UTF-8 with its mark") << mark + settings << 0 << false << mark + settings;
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << 5 << false << QByteArray();
+}
+
+// A settings file that must hold a folder name the code page cannot: the ini writer keeps the
+// file's encoding, so the file is put into UTF-8 first.
+void TestQorTextFiles::keepInUtf8()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, error);
+    QFETCH(bool, converted);
+    QFETCH(QByteArray, after);
+    const QString name = path(QStringLiteral("KelmoraStart.ini"));
+    QFile::remove(name);
+    QDir(name).removeRecursively();
+    if (before == "<folder>")
+        QVERIFY(QDir().mkpath(name));
+    else if (before != "<none>")
+        QVERIFY(writeBytes(name, before));
+
+    bool done = !converted;
+    QCOMPARE(keepinutf8(name, done), error);
+    QCOMPARE(done, converted);
+    if (error != 0)
+        return;
+    QCOMPARE(readBytes(name), after);
+
+    const QString lodz = QStringLiteral("/srv/\u0141\u00f3d\u017a");
+    TQorIniFile ini(name);
+    QVERIFY(ini.WriteString(QStringLiteral("Config"), QStringLiteral("Folder"), lodz));
+    QCOMPARE(TQorIniFile(name).ReadString(QStringLiteral("Config"), QStringLiteral("Folder"),
+                 QString()),
+        lodz);
+    QVERIFY(readBytes(name).contains("Folder=" + lodz.toUtf8() + "\r\n"));
 }
 
 void TestQorTextFiles::closeErrors()
