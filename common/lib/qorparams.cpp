@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace QorLib {
 
@@ -55,6 +54,19 @@ QString collectWord(const QString &text, qsizetype &i)
     return word;
 }
 
+// Parameter names are the programs' own words, not the user's language: a locale's rules would
+// make "filesdircontents" something else under Turkish ("FİLESDİRCONTENTS"). Only a-z change, so
+// the length stays and positions hold for the word as given.
+QString asciiupper(const QString &text)
+{
+    QString upper = text;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper;
+}
+
 } // namespace
 
 QStringList splitcommandline(const QString &text)
@@ -81,13 +93,12 @@ QStringList runtimeparameters()
 
 bool FindRunTimeParameterIn(const QStringList &params, const QString &idStr, QString &Setting)
 {
-    const QLocale locale;
-    const QString id = locale.toUpper(idStr);
+    const QString id = asciiupper(idStr);
     Setting.clear();
     bool found = false;
     // Every word is looked at: the last one with a value wins, a later bare name keeps it.
     for (const QString &param : params) {
-        const QString s = locale.toUpper(param);
+        const QString s = asciiupper(param);
         if (s == id) {
             found = true;
             continue;
@@ -98,8 +109,7 @@ bool FindRunTimeParameterIn(const QStringList &params, const QString &idStr, QSt
         if (s.left(p + 1) != id && s.left(p) != id)
             continue;
         found = true;
-        // Upper-casing may change the length, so the value is cut from the word as given.
-        Setting = trimmed(param.mid(param.indexOf(kEquals) + 1));
+        Setting = trimmed(param.mid(p + 1));
     }
     return found;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Run-time parameters and starting programs. The command-line syntax here is the contract between
 // the launcher, which builds command lines, and the programs it starts: words of the form
-// NAME=value, names compared ignoring letter case, the last value wins.
+// NAME=value, names compared ignoring the letter case of A-Z whatever the user's locale, the last
+// value wins.
 
 #include <QString>
 #include <QStringList>

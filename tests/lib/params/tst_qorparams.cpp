@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void splitCommandLineLongInput();
     void findParameterInWords_data();
     void findParameterInWords();
+    void namesIgnoreTheUsersLocale_data();
+    void namesIgnoreTheUsersLocale();
     void ownCommandLine_data();
     void ownCommandLine();
     void ownLocation();
@@ -252,8 +255,9 @@ void TestQorParams::findParameterInWords_data()
     QTest::newRow("value text is not searched")
         << list({ "X=SERVER=1" }) << "SERVER" << false << "";
     QTest::newRow("no parameters") << QStringList() << "DEBUG" << false << "";
-    QTest::newRow("upper-casing that changes the length")
-        << list({ "stra\u00dfe=Ma\u00dF" }) << "STRASSE" << true << "Ma\u00dF";
+    // Names are the programs' own words: only A-Z and a-z match across letter case.
+    QTest::newRow("no letter beyond ASCII changes case")
+        << list({ "stra\u00dfe=Ma\u00dF" }) << "STRASSE" << false << "";
 }
 
 void TestQorParams::findParameterInWords()
@@ -265,6 +269,56 @@ void TestQorParams::findParameterInWords()
 
     QString value = QStringLiteral("left over");
     QCOMPARE(FindRunTimeParameterIn(params, idStr, value), found);
+    QCOMPARE(value, setting);
+}
+
+void TestQorParams::namesIgnoreTheUsersLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("idStr");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("setting");
+
+    // Turkish upper-cases "i" to "\u0130" and has a dotless "\u0131": neither is I or i here.
+    for (const QLocale &locale : { QLocale::c(), QLocale(QLocale::Turkish, QLocale::Turkey) }) {
+        const QByteArray name = locale.name().toLatin1();
+        QTest::addRow("%s: the redirection job's words", name.constData())
+            << locale << list({ "Filesdircontents=/srv", "Filesdirname=/l/files/filesdir.txt" })
+            << "FILESDIRCONTENTS" << true << "/srv";
+        QTest::addRow("%s: a name asked for in lower case", name.constData())
+            << locale << list({ "FILESDIRNAME=/l/files/filesdir.txt" }) << "filesdirname" << true
+            << "/l/files/filesdir.txt";
+        QTest::addRow("%s: bare word in lower case", name.constData())
+            << locale << list({ "quiet" }) << "QUIET" << true << "";
+        QTest::addRow("%s: install in lower case", name.constData())
+            << locale << list({ "install=Kelmora.exe" }) << "INSTALL" << true << "Kelmora.exe";
+        QTest::addRow("%s: dotted capital I is another letter", name.constData())
+            << locale << list({ "\u0130NSTALL=Kelmora.exe" }) << "install" << false << "";
+        QTest::addRow("%s: dotless i is another letter", name.constData())
+            << locale << list({ "\u0131nstall=Kelmora.exe" }) << "INSTALL" << false << "";
+        QTest::addRow("%s: letters beyond ASCII compare exactly", name.constData())
+            << locale << list({ "stra\u00dfe=1" }) << "STRA\u00dfE" << true << "1";
+    }
+}
+
+void TestQorParams::namesIgnoreTheUsersLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, params);
+    QFETCH(QString, idStr);
+    QFETCH(bool, found);
+    QFETCH(QString, setting);
+
+    if (locale.language() == QLocale::Turkish
+        && locale.toUpper(QStringLiteral("i")) != QStringLiteral("\u0130"))
+        QSKIP("this Qt has no Turkish letter-case rules (built without ICU)");
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    QString value;
+    const bool result = FindRunTimeParameterIn(params, idStr, value);
+    QLocale::setDefault(previous);
+    QCOMPARE(result, found);
     QCOMPARE(value, setting);
 }
 
