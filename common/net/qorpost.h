@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <stdexcept>
@@ -44,6 +45,7 @@ public:
     TQorPost &operator=(const TQorPost &) = delete;
 
     // Read time-out of GetFile and OpenURL in milliseconds: the longest pause between two arrivals.
+    // Posts wait for a slow service much longer (PostTimeout).
     int Timeout() const { return pTimeout; }
     void setTimeout(int aTimeout) { pTimeout = aTimeout; }
     // The proxy settings file last applied; setting it applies a file ("PROXY" section).
@@ -62,11 +64,14 @@ public:
     // meanwhile, is put back.
     bool GetFile(const QString &aSourceURL, const QString &aFileName);
     // Posts the form plus the file to the site as multipart form data; true only for status 200.
+    // A file of the form that cannot be read fails the post, naming it; nothing is sent.
     bool PostFile(const QString &aFilename);
     bool PostFile(const QString &aFilename, const QString &aCustomer);
     bool PostFileToFolder(const QString &aFileName, const QString &aTargetFolder);
     bool PostNoFile();
-    // Posts the whole file as the request body; the reply's body. Throws EQorPostError.
+    // Posts the whole file as the request body; the reply's body. Throws EQorPostError. Its
+    // content type stays on every later request of the object, and so do the credentials of
+    // setusername on every later request to the same site (scheme, host and port).
     QString PostRaw(const QString &aTargetURL, const QString &aFileName, const QString &aContentType);
     QString PostXML(const QString &aTargetURL, const QString &aFileName);
     // Fetches aURL into ReplyStr, ResponseCode, ResponseText and Headers; true only for status 200.
@@ -101,11 +106,18 @@ protected:
     void pSetProxyIni(const QString &aFileName);
     // The user's proxy settings file, when there is one.
     void applyUserProxy();
+    // Which way the bytes that drive the bar go.
+    enum class Direction { Download, Upload };
     // Runs a request to its end; the reply is the caller's to delete.
-    void runrequest(QNetworkReply *reply);
+    void runrequest(QNetworkReply *reply, Direction aDirection = Direction::Download);
     // ResponseCode and ResponseText from a finished reply.
     void takestatus(const QNetworkReply *reply);
-    QNetworkRequest makerequest(const QString &aURL) const;
+    // aTimeout: the longest silence in milliseconds.
+    QNetworkRequest makerequest(const QString &aURL, int aTimeout) const;
+
+    // A service may think for minutes before it answers a post; only a connection that has
+    // stayed silent this long is given up.
+    static constexpr int PostTimeout = 10 * 60 * 1000;
 
     int pTimeout = 5000;
     std::unique_ptr<QNetworkAccessManager> pidHTTP;
@@ -121,6 +133,11 @@ protected:
     QString pPassword;
     QString pWebsite;
     QString pName = QStringLiteral("file");
+    // What PostRaw left set for the object's later requests.
+    QString pClientUsername;
+    QString pClientPassword;
+    QUrl pClientSite;
+    QString pClientContentType;
 
 private:
     // Sends the form; the status lands in ResponseCode and ResponseText. True for 200.

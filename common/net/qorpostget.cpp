@@ -28,6 +28,15 @@ bool issecure(const QString &url)
     return url.left(5).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+// Scheme, host and port: credentials given for one site are not sent to another.
+bool samesite(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
 int statusof(const QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -58,22 +67,35 @@ bool bodycomplete(const QNetworkReply *reply, qint64 received)
 
 } // namespace
 
-QNetworkRequest TQorPost::makerequest(const QString &aURL) const
+QNetworkRequest TQorPost::makerequest(const QString &aURL, int aTimeout) const
 {
-    return QorNet::securerequest(aURL, pTimeout);
+    QNetworkRequest request = QorNet::securerequest(aURL, aTimeout);
+    // Otherwise Qt asks for gzip and, unpacking it, drops the announced length: the length would
+    // no longer be the file's, and the whole-length check would refuse a good download.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (!pClientContentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, pClientContentType);
+    if (!pClientUsername.isEmpty() && samesite(request.url(), pClientSite)) {
+        const QByteArray credentials = (pClientUsername + QLatin1Char(':') + pClientPassword).toUtf8();
+        request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
+    }
+    return request;
 }
 
-void TQorPost::runrequest(QNetworkReply *reply)
+void TQorPost::runrequest(QNetworkReply *reply, Direction aDirection)
 {
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-        [this, begun = false](qint64 received, qint64 total) mutable {
-            if (!begun && total > 0) {
-                begun = true;
-                WorkBegin(total);
-            }
-            Working(received);
-        });
+    const auto progress = [this, begun = false](qint64 done, qint64 total) mutable {
+        if (!begun && total > 0) {
+            begun = true;
+            WorkBegin(total);
+        }
+        Working(done);
+    };
+    if (aDirection == Direction::Upload)
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
+    else
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
@@ -123,7 +145,7 @@ void TQorPost::getinto(const QString &aSourceURL, const QString &aFileName, bool
     pAddLog(QStringLiteral("Asking for: ") + aSourceURL);
     if (issecure(aSourceURL))
         pAddLog(QStringLiteral("Versions=TLS 1.2 or later"));
-    const QNetworkRequest request = makerequest(aSourceURL);
+    const QNetworkRequest request = makerequest(aSourceURL, pTimeout);
     std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
     reply->setReadBufferSize(ReadBufferSize);
     bool written = true;
@@ -157,10 +179,11 @@ bool TQorPost::OpenURL(const QString &aURL)
 {
     Headers.clear();
     applyUserProxy();
-    const QNetworkRequest request = makerequest(aURL);
+    const QNetworkRequest request = makerequest(aURL, pTimeout);
     std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
     runrequest(reply.get());
-    if (reply->error() != QNetworkReply::NoError && statusof(reply.get()) == 0)
+    // An error status counts as a failed try too; the status line follows below.
+    if (reply->error() != QNetworkReply::NoError)
         pAddLog(QStringLiteral("Tried: ") + aURL + QStringLiteral(" but failed."));
     ReplyStr = QorLib::Platform::fromSystem8Bit(reply->readAll());
     takestatus(reply.get());

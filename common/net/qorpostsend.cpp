@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <memory>
+
 namespace {
 
 QHttpPart textpart(const TFormPart &field)
@@ -29,18 +31,23 @@ QHttpPart filepart(const TFormPart &field, QFile *file)
     return part;
 }
 
-// The whole form as it stands, files streamed from disk; the form owns the open files.
-QHttpMultiPart *makeform(const QList<TFormPart> &fields)
+// The whole form as it stands, files streamed from disk; the form owns the open files. A file
+// that cannot be opened fails the whole form: posted without it, the form would pass for sent.
+std::unique_ptr<QHttpMultiPart> makeform(const QList<TFormPart> &fields, QString &failure)
 {
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const TFormPart &field : fields) {
         if (!field.isFile) {
             form->append(textpart(field));
             continue;
         }
-        auto *file = new QFile(field.value, form);
-        if (file->open(QIODevice::ReadOnly))
-            form->append(filepart(field, file));
+        auto *file = new QFile(field.value, form.get());
+        if (!file->open(QIODevice::ReadOnly)) {
+            failure = QStringLiteral("Cannot read ") + field.value + QStringLiteral(": ")
+                + file->errorString();
+            return nullptr;
+        }
+        form->append(filepart(field, file));
     }
     return form;
 }
@@ -63,10 +70,15 @@ bool TQorPost::postform(QString &failure)
 {
     ResponseCode = 0;
     ResponseText.clear();
-    QHttpMultiPart *form = makeform(pParams);
-    std::unique_ptr<QNetworkReply> reply(pidHTTP->post(makerequest(pWebsite), form));
-    form->setParent(reply.get());
-    runrequest(reply.get());
+    std::unique_ptr<QHttpMultiPart> form = makeform(pParams, failure);
+    if (!form)
+        return false;
+    QNetworkRequest request = makerequest(pWebsite, PostTimeout);
+    // The form's own type, with its boundary, whatever PostRaw left set.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    std::unique_ptr<QNetworkReply> reply(pidHTTP->post(request, form.get()));
+    form.release()->setParent(reply.get());
+    runrequest(reply.get(), Direction::Upload);
     reply->readAll();
     takestatus(reply.get());
     failure = reply->error() != QNetworkReply::NoError ? reply->errorString() : QString();
@@ -82,7 +94,8 @@ bool TQorPost::PostFile(const QString &aFilename)
         return false;
     }
     if (!QFileInfo::exists(aFilename)) {
-        pAddLog(QStringLiteral("Missing file:") + aFilename);
+        pErrstr = QStringLiteral("Missing file:") + aFilename;
+        pAddLog(pErrstr);
         return false;
     }
     applyUserProxy();
@@ -141,14 +154,16 @@ QString TQorPost::PostRaw(
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EQorPostError(QStringLiteral("Cannot read ") + aFileName);
-    QNetworkRequest request = makerequest(aTargetURL);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, aContentType);
+    // Set on the client as a whole: later requests of this object carry them too.
     if (!pUsername.isEmpty()) {
-        const QByteArray credentials = (pUsername + QLatin1Char(':') + pPassword).toUtf8();
-        request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
+        pClientUsername = pUsername;
+        pClientPassword = pPassword;
+        pClientSite = QUrl(aTargetURL);
     }
+    pClientContentType = aContentType;
+    const QNetworkRequest request = makerequest(aTargetURL, PostTimeout);
     std::unique_ptr<QNetworkReply> reply(pidHTTP->post(request, file.readAll()));
-    runrequest(reply.get());
+    runrequest(reply.get(), Direction::Upload);
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError)
         throw EQorPostError(reply->errorString());

@@ -7,17 +7,19 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
 inline namespace scriptedserver {
 
-// Answers every request with the same bytes; an empty answer is silence, "close" a dropped
-// connection.
+// Answers every request with the same bytes, aDelayMs after the whole request arrived; an empty
+// answer is silence, "close" a dropped connection.
 class TScriptedServer : public QTcpServer
 {
 public:
-    explicit TScriptedServer(const QByteArray &answer) : pAnswer(answer)
+    explicit TScriptedServer(const QByteArray &answer, int aDelayMs = 0)
+        : pAnswer(answer), pDelayMs(aDelayMs)
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -41,16 +43,25 @@ private:
             if (!QorTest::requestcomplete(*request) || pAnswer.isEmpty())
                 return;
             requests.append(*request);
-            if (pAnswer == "close") {
-                socket->abort();
-                return;
-            }
-            socket->write(pAnswer);
-            socket->disconnectFromHost();
+            if (pDelayMs > 0)
+                QTimer::singleShot(pDelayMs, socket, [this, socket] { answer(socket); });
+            else
+                answer(socket);
         });
     }
 
+    void answer(QTcpSocket *socket)
+    {
+        if (pAnswer == "close") {
+            socket->abort();
+            return;
+        }
+        socket->write(pAnswer);
+        socket->disconnectFromHost();
+    }
+
     QByteArray pAnswer;
+    int pDelayMs = 0;
 };
 
 inline QByteArray readfile(const QString &path)

@@ -30,13 +30,53 @@ private Q_SLOTS:
     void postFileFailures_data();
     void postFileFailures();
     void postRawWithBasicAuthentication();
+    void postRawSettingsStayForLaterRequests();
+    void everyTransferAsksForTheIdentityEncoding_data();
+    void everyTransferAsksForTheIdentityEncoding();
+    void postsWaitForASlowService_data();
+    void postsWaitForASlowService();
+    void aFileOfTheFormThatCannotBeReadFailsThePost_data();
+    void aFileOfTheFormThatCannotBeReadFailsThePost();
+    void uploadsDriveTheBar_data();
+    void uploadsDriveTheBar();
+    void openUrlLogsAFailedTry_data();
+    void openUrlLogsAFailedTry();
     void hashes();
     void proxySettingsNeverLogThePassword();
 
 private:
     QString path(const QString &name) const { return pDir->filePath(name); }
+    // Every transfer log line written so far.
+    QString transferlog() const;
     std::unique_ptr<QTemporaryDir> pDir;
 };
+
+QString TestQorPost::transferlog() const
+{
+    const QString folder = path(QStringLiteral("Documents/Corvane/QorPost"));
+    QString text;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        text += QString::fromUtf8(readfile(folder + QLatin1Char('/') + name));
+    return text;
+}
+
+namespace {
+
+const QByteArray OkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+// The request's head, its header names in lower case.
+QByteArray headof(const QByteArray &request)
+{
+    const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+    QByteArray lowered;
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        lowered += (colon < 0 ? line : line.left(colon).toLower() + line.mid(colon)) + '\n';
+    }
+    return lowered;
+}
+
+} // namespace
 
 void TestQorPost::init()
 {
@@ -201,6 +241,208 @@ void TestQorPost::postRawWithBasicAuthentication()
     TScriptedServer dropping("close");
     QVERIFY_THROWS_EXCEPTION(EQorPostError,
         post.PostXML(dropping.url(QStringLiteral("/soap")), path(QStringLiteral("envelope.xml"))));
+}
+
+// Credentials and content type of a raw post stay on the object; the credentials only for the
+// site they were given for.
+void TestQorPost::postRawSettingsStayForLaterRequests()
+{
+    TScriptedServer service(OkAnswer);
+    TScriptedServer other(OkAnswer);
+    QVERIFY(writefile(path(QStringLiteral("envelope.xml")), "<Envelope/>"));
+    QVERIFY(writefile(path(QStringLiteral("one.txt")), "first file"));
+    const QByteArray authorization
+        = "authorization: Basic " + QByteArray("svc:pw").toBase64() + "\r\n";
+    TQorPost post;
+    post.setusername(QStringLiteral("svc"), QStringLiteral("pw"));
+    QCOMPARE(post.PostXML(service.url(QStringLiteral("/soap")), path(QStringLiteral("envelope.xml"))),
+        QStringLiteral("ok"));
+    post.setusername(QString(), QString());
+
+    QVERIFY(post.OpenURL(service.url(QStringLiteral("/"))));
+    QVERIFY(post.GetFile(service.url(), path(QStringLiteral("got.exe"))));
+    post.SetSite(service.url(QStringLiteral("/upload")));
+    QVERIFY(post.PostFile(path(QStringLiteral("one.txt"))));
+    QVERIFY(post.OpenURL(other.url(QStringLiteral("/"))));
+
+    QCOMPARE(service.requests.size(), 4);
+    for (int i = 1; i < 3; ++i) {
+        const QByteArray head = headof(service.requests.at(i));
+        QVERIFY2(head.contains(authorization), head.constData());
+        QVERIFY2(head.contains("content-type: text/xml"), head.constData());
+    }
+    // The form keeps its own type, which carries its boundary.
+    const QByteArray form = headof(service.requests.at(3));
+    QVERIFY2(form.contains(authorization), form.constData());
+    QVERIFY2(form.contains("content-type: multipart/form-data; boundary="), form.constData());
+    // Another site never sees them.
+    QCOMPARE(other.requests.size(), 1);
+    const QByteArray elsewhere = headof(other.requests.first());
+    QVERIFY2(!elsewhere.contains("authorization:"), elsewhere.constData());
+    QVERIFY2(elsewhere.contains("content-type: text/xml"), elsewhere.constData());
+}
+
+void TestQorPost::everyTransferAsksForTheIdentityEncoding_data()
+{
+    QTest::addColumn<QString>("transfer");
+    for (const char *transfer : { "GetFile", "OpenURL", "PostFile", "PostNoFile", "PostXML" })
+        QTest::newRow(transfer) << QString::fromLatin1(transfer);
+}
+
+// Asked for gzip, a server sends no length of the file, and a good download would be refused.
+void TestQorPost::everyTransferAsksForTheIdentityEncoding()
+{
+    QFETCH(QString, transfer);
+    TScriptedServer server(OkAnswer);
+    QVERIFY(writefile(path(QStringLiteral("one.txt")), "first file"));
+    TQorPost post;
+    post.SetSite(server.url(QStringLiteral("/upload")));
+    post.AddExtraField(QStringLiteral("customer"), QStringLiteral("Acme"));
+    bool good = false;
+    if (transfer == QLatin1String("GetFile"))
+        good = post.GetFile(server.url(), path(QStringLiteral("got.exe")));
+    else if (transfer == QLatin1String("OpenURL"))
+        good = post.OpenURL(server.url());
+    else if (transfer == QLatin1String("PostFile"))
+        good = post.PostFile(path(QStringLiteral("one.txt")));
+    else if (transfer == QLatin1String("PostNoFile"))
+        good = post.PostNoFile();
+    else
+        good = post.PostXML(server.url(), path(QStringLiteral("one.txt"))) == QLatin1String("ok");
+    QVERIFY(good);
+    QCOMPARE(server.requests.size(), 1);
+    const QByteArray head = headof(server.requests.first());
+    QVERIFY2(head.contains("accept-encoding: identity\r\n"), head.constData());
+}
+
+void TestQorPost::postsWaitForASlowService_data()
+{
+    QTest::addColumn<QString>("transfer");
+    for (const char *transfer : { "PostFile", "PostXML" })
+        QTest::newRow(transfer) << QString::fromLatin1(transfer);
+}
+
+// The read time-out is the downloads'; a service may think longer before it answers a post.
+void TestQorPost::postsWaitForASlowService()
+{
+    QFETCH(QString, transfer);
+    TScriptedServer slow(OkAnswer, 6000);
+    QVERIFY(writefile(path(QStringLiteral("one.txt")), "first file"));
+    TQorPost post;
+    QCOMPARE(post.Timeout(), 5000);
+    if (transfer == QLatin1String("PostFile")) {
+        post.SetSite(slow.url(QStringLiteral("/upload")));
+        QVERIFY2(post.PostFile(path(QStringLiteral("one.txt"))), qPrintable(post.ReportError()));
+        QCOMPARE(post.ResponseCode, 200);
+    } else {
+        QString reply;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            reply = post.PostXML(slow.url(QStringLiteral("/soap")), path(QStringLiteral("one.txt"))));
+        QCOMPARE(reply, QStringLiteral("ok"));
+    }
+}
+
+void TestQorPost::aFileOfTheFormThatCannotBeReadFailsThePost_data()
+{
+    QTest::addColumn<QString>("posted");     // the file PostFile is given; "" for PostNoFile
+    QTest::addColumn<QString>("unreadable"); // the file of the form that cannot be read
+
+    QTest::newRow("a folder in the file's place") << "folder.txt" << "folder.txt";
+    QTest::newRow("a file of an earlier post removed") << "two.txt" << "one.txt";
+    QTest::newRow("no file posted, an earlier one removed") << "" << "one.txt";
+}
+
+// Sent without the file, the form would pass for posted.
+void TestQorPost::aFileOfTheFormThatCannotBeReadFailsThePost()
+{
+    QFETCH(QString, posted);
+    QFETCH(QString, unreadable);
+    TScriptedServer server(OkAnswer);
+    QVERIFY(writefile(path(QStringLiteral("one.txt")), "first file"));
+    QVERIFY(writefile(path(QStringLiteral("two.txt")), "second file"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder.txt"))));
+    TQorPost post;
+    post.SetSite(server.url(QStringLiteral("/upload")));
+    if (unreadable == QLatin1String("one.txt")) {
+        QVERIFY(post.PostFile(path(QStringLiteral("one.txt"))));
+        QVERIFY(QFile::remove(path(QStringLiteral("one.txt"))));
+    }
+    const qsizetype sent = server.requests.size();
+
+    const bool good = posted.isEmpty() ? post.PostNoFile() : post.PostFile(path(posted));
+
+    QVERIFY(!good);
+    QCOMPARE(post.ResponseCode, 0);
+    QCOMPARE(server.requests.size(), sent);
+    QVERIFY2(post.ReportError().contains(path(unreadable)), qPrintable(post.ReportError()));
+    QVERIFY2(post.ResponseText.contains(path(unreadable)), qPrintable(post.ResponseText));
+    post.Savelog();
+    QVERIFY2(transferlog().contains(QStringLiteral("Cannot read ") + path(unreadable)),
+        qPrintable(transferlog()));
+}
+
+void TestQorPost::uploadsDriveTheBar_data()
+{
+    QTest::addColumn<QString>("transfer");
+    for (const char *transfer : { "PostFile", "PostXML" })
+        QTest::newRow(transfer) << QString::fromLatin1(transfer);
+}
+
+void TestQorPost::uploadsDriveTheBar()
+{
+    QFETCH(QString, transfer);
+    const QByteArray body(2 * 1024 * 1024, 'u');
+    QVERIFY(writefile(path(QStringLiteral("big.txt")), body));
+    TScriptedServer server(OkAnswer);
+    QProgressBar bar;
+    int seen = 0;
+    connect(&bar, &QProgressBar::valueChanged, &bar, [&seen](int value) { seen = std::max(seen, value); });
+    TQorPost post(&bar);
+    if (transfer == QLatin1String("PostFile")) {
+        post.SetSite(server.url(QStringLiteral("/upload")));
+        QVERIFY(post.PostFile(path(QStringLiteral("big.txt"))));
+    } else {
+        QCOMPARE(post.PostXML(server.url(), path(QStringLiteral("big.txt"))), QStringLiteral("ok"));
+    }
+    // The bar counts what was sent: the file and, for the form, its part headers.
+    QVERIFY2(bar.maximum() >= body.size(), qPrintable(QString::number(bar.maximum())));
+    QVERIFY(bar.maximum() < body.size() + 1024);
+    QCOMPARE(bar.value(), bar.maximum());
+    QCOMPARE(seen, bar.maximum());
+}
+
+void TestQorPost::openUrlLogsAFailedTry_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("good");
+    QTest::addColumn<QString>("failedLine"); // "" for none
+
+    QTest::newRow("200") << OkAnswer << true << "";
+    QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                         << false << "Failed: 404: Not Found";
+    QTest::newRow("500") << QByteArray("HTTP/1.1 500 Server Error\r\nContent-Length: 0\r\n\r\n")
+                         << false << "Failed: 500: Server Error";
+    QTest::newRow("dropped connection") << QByteArray("close") << false << "Failed: 0: ";
+}
+
+// An error status is a failed try as much as a dropped connection: both lines are logged.
+void TestQorPost::openUrlLogsAFailedTry()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, good);
+    QFETCH(QString, failedLine);
+    TScriptedServer server(answer);
+    const QString url = server.url(QStringLiteral("/"));
+    {
+        TQorPost post;
+        QCOMPARE(post.OpenURL(url), good);
+    }
+    const QString log = transferlog();
+    QCOMPARE(log.contains(QStringLiteral("Tried: ") + url + QStringLiteral(" but failed.")), !good);
+    if (!good)
+        QVERIFY2(log.contains(failedLine), qPrintable(log));
+    else
+        QVERIFY2(!log.contains(QStringLiteral("Failed: ")), qPrintable(log));
 }
 
 void TestQorPost::hashes()

@@ -4,6 +4,7 @@
 #include "qorfiles.h"
 #include "qornettls.h"
 #include "qorpost.h"
+#include "qorweblines.h"
 #include "qorscramble.h"
 #include "qortestdata.h"
 #include "qortestservers.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void init();
     void getFileOverHttps_data();
     void getFileOverHttps();
+    void getFileFromACompressingSite_data();
+    void getFileFromACompressingSite();
     void openUrlAndPostXmlOverHttps_data();
     void openUrlAndPostXmlOverHttps();
     void getFileThroughTheProxy_data();
@@ -72,6 +75,7 @@ void TestQorPostServers::initTestCase()
 {
     if (const QString why = missingServerTools(); !why.isEmpty())
         QSKIP(qPrintable(why));
+    QorNet::enablewebloading();
 }
 
 void TestQorPostServers::init()
@@ -170,6 +174,56 @@ void TestQorPostServers::getFileOverHttps()
     if (request.startsWith(QLatin1String("/insecure/")))
         QVERIFY2(!pNginx->accessLog().contains(QLatin1String("GET /Kelmora.exe ")),
             qPrintable(pNginx->accessLog()));
+}
+
+void TestQorPostServers::getFileFromACompressingSite_data()
+{
+    QTest::addColumn<QString>("name"); // below www/
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<bool>("script"); // through the download script
+
+    for (const bool secure : { true, false }) {
+        const char *scheme = secure ? "https" : "http";
+        for (const char *name : { "suite.progstxt", "notes.txt", "reply.xml", "Kelmora.exe" })
+            QTest::addRow("%s, %s", scheme, name) << QString::fromLatin1(name) << secure << false;
+        QTest::addRow("%s, suite.progstxt through the download script", scheme)
+            << QStringLiteral("html/downloads/suite.progstxt") << secure << true;
+    }
+}
+
+// Sites compress text for clients that accept it; the transfers ask for the file as it is, so
+// the announced length is the file's and the whole-length check holds.
+void TestQorPostServers::getFileFromACompressingSite()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, secure);
+    QFETCH(bool, script);
+
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "Kelmora.exe=" + QByteArray::number(i) + "|16/12/2026 21:25:39\r\n";
+    QVERIFY(writefile(path(QStringLiteral("www/") + name), text));
+    TNginxOptions options;
+    options.plainHttp = true;
+    options.gzip = true;
+    QVERIFY(startsite(TTestCA::localhost(), true, options));
+    const QString request = script
+        ? DownloadScript + QFileInfo(name).fileName()
+        : QLatin1Char('/') + name;
+    const QString url = secure ? pNginx->httpsUrl(request) : pNginx->httpUrl(request);
+    const QString target = path(QStringLiteral("local.txt"));
+
+    TQorPost post;
+    QVERIFY2(post.GetFile(url, target), qPrintable(post.ReportError()));
+    QCOMPARE(readfile(target), text);
+    // Sent as it is: nginx logs the bytes of the body it sent (once the reply is out).
+    QTRY_VERIFY2(pNginx->accessLog().contains(QStringLiteral(" 200 %1\n").arg(text.size())),
+        qPrintable(pNginx->accessLog()));
+
+    QStringList lines;
+    QorLib::LoadLinesFromFile(lines, url);
+    QCOMPARE(lines.size(), 2000);
+    QCOMPARE(lines.last(), QStringLiteral("Kelmora.exe=1999|16/12/2026 21:25:39"));
 }
 
 void TestQorPostServers::openUrlAndPostXmlOverHttps_data()

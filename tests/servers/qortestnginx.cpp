@@ -164,7 +164,10 @@ bool TNginxServer::writeconfig(
                   quoted(pFolder + QStringLiteral("/logs/error.log")),
                   quoted(pFolder + QStringLiteral("/logs/access.log")),
                   QStringLiteral("    log_format short '$request $status $body_bytes_sent';\n")
-                      + tempfolders(pFolder),
+                      + tempfolders(pFolder)
+                      + (aOptions.gzip ? QStringLiteral("    gzip on;\n    gzip_min_length 1;\n"
+                                                        "    gzip_types *;\n")
+                                       : QString()),
                   QString::number(pHttpsPort), plain,
                   quoted(QFileInfo(aCA.certFile()).absoluteFilePath()),
                   quoted(QFileInfo(aCA.keyFile()).absoluteFilePath()))

@@ -65,6 +65,8 @@ struct TNginxOptions {
     // HTTP listener with the prefix taken off: /insecure/Kelmora.exe -> http://.../Kelmora.exe.
     // Setting it turns the plain listener on.
     QString redirectPrefix;
+    // Compresses every type served, as sites do for text, whenever a client accepts gzip.
+    bool gzip = false;
 };
 
 // nginx run in the foreground by the test, with its own prefix folder.
