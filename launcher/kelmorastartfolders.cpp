@@ -92,7 +92,9 @@ void TKelmoraStartfm::useprogramsfolder(Warn warn)
     Kelmorafilesdir = findKelmorafilesdir();
     Usersininame = Kelmorafilesdir + QStringLiteral("Users.data");
     if (isfile(Usersininame)) {
-        ui->Loginpnl->show();
+        // After a login the panel stays hidden: a second login would run the launch again.
+        if (!pLoggedIn)
+            ui->Loginpnl->show();
         return;
     }
     ui->Locationpnl->show();

@@ -93,7 +93,8 @@ void TKelmoraStartfm::ShowLaunchpnl()
     ui->Statuslab->clear();
     const bool canstart = isfile(Kelmoraprog);
     ui->Startbtn->setVisible(canstart);
-    ui->Startbtn->setEnabled(canstart);
+    // A start request disables both start buttons for the rest of the run.
+    ui->Startbtn->setEnabled(canstart && !pStartRequested);
     pChecking = false;
     // Users with a test version choose by clicking; with the log shown the user reads first; a
     // window closed during the check starts nothing.
@@ -108,7 +109,8 @@ void TKelmoraStartfm::checklocal(const QString &progname)
     log(QStringLiteral("Local ") + local);
     log(QStringLiteral("Server ") + servercopy);
     bool copy = false;
-    if (isfile(local)) {
+    const bool present = isfile(local);
+    if (present) {
         const QDateTime localtime = readfiletime(local);
         const QDateTime servertime = readfiletime(servercopy);
         copy = timekey(servertime) > timekey(localtime);
@@ -118,8 +120,12 @@ void TKelmoraStartfm::checklocal(const QString &progname)
         copy = isfile(servercopy);
         log(QStringLiteral("Server app exists ") + QorLib::boolstr(copy));
     }
-    if (!copy || isheld(progname, servercopy))
+    // A hold keeps an older local build from being replaced; with no local copy there is
+    // nothing to keep, and the program could not start at all.
+    if (!copy || (present && isheld(progname, servercopy)))
         return;
+    if (!present)
+        logmissingheld(progname);
     ui->Statuslab->setText(QStringLiteral("Downloading ") + progname);
     log(ui->Statuslab->text());
     QCoreApplication::processEvents();
@@ -152,6 +158,16 @@ bool TKelmoraStartfm::isheld(const QString &progname, const QString &servercopy)
     log(QStringLiteral("Held ") + progname + QStringLiteral(": not installed until the server has a build newer than ")
         + QorLib::DateTimeToStr(from.toLocalTime()));
     return true;
+}
+
+void TKelmoraStartfm::logmissingheld(const QString &progname)
+{
+    QList<Kelmora::THold> holds;
+    QString damage;
+    if (Kelmora::readholds(LocalExePath, holds, damage)
+        && Kelmora::heldfrom(holds, progname).isValid())
+        log(QStringLiteral("Held ") + progname
+            + QStringLiteral(", but the local copy is missing: installed from the server"));
 }
 
 void TKelmoraStartfm::setlocalfilesfolder()
@@ -223,6 +239,7 @@ QString TKelmoraStartfm::mainprogramcommandline()
 
 void TKelmoraStartfm::Disablebuttons()
 {
+    pStartRequested = true;
     ui->Startbtn->setEnabled(false);
     ui->Newbtn->setEnabled(false);
 }

@@ -9,8 +9,9 @@
 
 void TKelmoraStartfm::LoginbtnClick()
 {
-    // The check lets window messages run; a login meanwhile would start a second one.
-    if (pChecking)
+    // One login per run: the check lets window messages run, and a second login would start
+    // the main program a second time.
+    if (pChecking || pLoggedIn)
         return;
     // One read of the users file for the whole check: it usually lies on a file server.
     const QorLib::TQorIniFile users = QorLib::TQorIniFile::Snapshot(Usersininame);
@@ -23,7 +24,11 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     }
     const QString user = ui->Userlabed->text();
+    // A section without a single key counts as no user, as profile reads see it: it sets no
+    // password, and taking it as a user would let anyone in under that name with an empty one.
     if (user.isEmpty() || Usersininame.isEmpty() || !users.SectionExists(user)) {
+        if (!user.isEmpty() && users.ReadSections().contains(user, Qt::CaseInsensitive))
+            log(QStringLiteral("User section without keys, not logged in: ") + user);
         ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
         return;
     }
@@ -45,6 +50,7 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     }
     Showtestversion = users.ReadBool(user, QStringLiteral("UseTestVersion"), false);
+    pLoggedIn = true;
     ui->Loginpnl->hide();
     ShowLaunchpnl();
 }

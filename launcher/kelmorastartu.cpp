@@ -4,6 +4,7 @@
 
 #include "qorfiles.h"
 #include "platform/qoriniprofile.h"
+#include "platform/qorplatform.h"
 #include "qormessages.h"
 #include "qorwidgets.h"
 #include "ui_kelmorastartu.h"
@@ -243,10 +244,23 @@ void TKelmoraStartfm::saveconfig()
 {
     if (formshowrunning)
         return;
+    const QString folder = ui->Foldered->text();
+    const QString dataFolder = ui->Datafoldered->text();
+    // The code page would save what it cannot hold as "?", and every later check would look for
+    // a folder that is not there: such a file is kept in UTF-8 instead.
+    if (!QorLib::codepagecarries(folder + dataFolder)) {
+        bool converted = false;
+        if (const int error = QorLib::keepinutf8(findconfigname(), converted)) {
+            showsavefailure(QorLib::Platform::errorDescription(error));
+            return;
+        }
+        if (converted)
+            log(findconfigname() + QStringLiteral(" is now written in UTF-8: the code page "
+                                                  "cannot hold the folder names"));
+    }
     QorLib::TQorIniFile ini(findconfigname());
-    const bool saved
-        = ini.WriteString(ConfigSection, QStringLiteral("Folder"), ui->Foldered->text())
-          && ini.WriteString(ConfigSection, QStringLiteral("DataFolder"), ui->Datafoldered->text());
+    const bool saved = ini.WriteString(ConfigSection, QStringLiteral("Folder"), folder)
+                       && ini.WriteString(ConfigSection, QStringLiteral("DataFolder"), dataFolder);
     showsavefailure(saved ? QString() : ini.LastErrorText());
 }
 

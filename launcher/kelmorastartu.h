@@ -102,6 +102,7 @@ private:
     void folderfinished();
     void datafolderfinished();
     bool isheld(const QString &progname, const QString &servercopy);
+    void logmissingheld(const QString &progname);
     void checklocal(const QString &progname);
     void setlocalfilesfolder();
     // quotedvalues: the folders the command line carries in quotes.
@@ -123,6 +124,10 @@ private:
     bool pStarted = false;
     // The check lets window messages run; a second login meanwhile must not start another.
     bool pChecking = false;
+    // Once logged in, the login panel stays hidden for the rest of the run.
+    bool pLoggedIn = false;
+    // Once a start was requested, both start buttons stay disabled.
+    bool pStartRequested = false;
     QString pSaveError;
     QTimer *Foldertimer = nullptr;
     // Typed text in a folder box that has not been checked and saved yet.

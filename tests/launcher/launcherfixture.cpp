@@ -72,6 +72,8 @@ void Machine::writeUsers(const QList<UserEntry> &users, const QString &usersFile
     QString text = QStringLiteral("; users of the suite\r\n[other]\r\nPassword=00\r\n");
     for (const UserEntry &user : users) {
         text += QLatin1Char('[') + user.name + QStringLiteral("]\r\n");
+        if (!user.hasKeys)
+            continue;
         if (user.hasPassword)
             text += QStringLiteral("Password=") + QorLib::encrypt(user.password)
                     + QStringLiteral("\r\n");

@@ -29,6 +29,7 @@ struct UserEntry {
     QString password;       // scrambled with the project's encrypt
     QString useTestVersion; // written only when non-empty
     bool hasPassword = true;
+    bool hasKeys = true; // false: the section header alone
 };
 
 // Words given as plain ASCII literals.

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void debugSuppressesTheAutomaticStart();
     void afterTheStartRequest_data();
     void afterTheStartRequest();
+    void theLoginPanelStaysHiddenAfterALogin_data();
+    void theLoginPanelStaysHiddenAfterALogin();
 };
 
 void TestLauncherCommandLine::initTestCase()
@@ -354,6 +356,61 @@ void TestLauncherCommandLine::afterTheStartRequest()
     QTRY_VERIFY_WITH_TIMEOUT(!closetimer->isActive(), 10000);
     QTRY_COMPARE(window->isVisible(), !closes);
     QCOMPARE(starts(machine).size(), localCopy == QLatin1String("program") ? 1 : 0);
+}
+
+void TestLauncherCommandLine::theLoginPanelStaysHiddenAfterALogin_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("pause"); // the folder re-typed and left to the typing pause, not Enter
+
+    QTest::newRow("Enter in the programs folder box") << "anna" << "s3cret" << false;
+    QTest::newRow("programs folder typed again") << "anna" << "s3cret" << true;
+    QTest::newRow("test user, Enter in the programs folder box") << "tess" << "t" << false;
+}
+
+// Update Configuration and a programs folder checked again find the users file once more: the
+// login must not come back, nor a second login start the main program a second time.
+void TestLauncherCommandLine::theLoginPanelStaysHiddenAfterALogin()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, pause);
+    Machine machine;
+    prepare(machine);
+    plantCurrentMainProgram(machine.local());
+    QVERIFY(Machine::copyProgram(standinProgram(),
+                                 machine.programs() + QStringLiteral("Kelmora-new.exe"), ServerTime));
+    QVERIFY(Machine::copyProgram(standinProgram(),
+                                 machine.programs() + QStringLiteral("Kelmora-test.exe"), ServerTime));
+    const bool testUser = user == QLatin1String("tess");
+    auto window = loginAs(machine, user, password);
+    if (testUser)
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Newbtn")), Qt::LeftButton);
+    QTRY_COMPARE(starts(machine).size(), 1);
+
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Configlab")), Qt::LeftButton);
+    QVERIFY(shown(*window, "Locationpnl"));
+    auto *folder = window->findChild<QLineEdit *>(QStringLiteral("Foldered"));
+    if (pause) {
+        folder->setText(folder->text() + QLatin1Char('/'));
+        QTRY_VERIFY(!window->findChild<QTimer *>(QStringLiteral("Foldertimer"))->isActive());
+    } else {
+        QTest::keyClick(folder, Qt::Key_Return);
+    }
+    QVERIFY(!shown(*window, "Loginpnl"));
+    QVERIFY(shown(*window, "Launchpnl"));
+
+    // Enter in the password box, still holding the words of the first login.
+    QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("Passworded")), Qt::Key_Return);
+    window->LoginbtnClick();
+    QVERIFY(!shown(*window, "Loginpnl"));
+    QVERIFY(!window->findChild<QWidget *>(QStringLiteral("Startbtn"))->isEnabled());
+    QVERIFY(!window->findChild<QWidget *>(QStringLiteral("Newbtn"))->isEnabled());
+    QVERIFY(!timer(*window, "StartTimer")->isActive());
+    // Long enough for an automatic start (200 ms) to have run.
+    QTest::qWait(1000);
+    QCOMPARE(starts(machine).size(), 1);
 }
 
 QTEST_MAIN(TestLauncherCommandLine)

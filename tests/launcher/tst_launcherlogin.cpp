@@ -18,7 +18,10 @@ QList<UserEntry> users()
 {
     UserEntry noPassword{QStringLiteral("dora"), QString()};
     noPassword.hasPassword = false;
+    UserEntry noKeys{QStringLiteral("hal"), QString()};
+    noKeys.hasKeys = false;
     return {
+        noKeys,
         {QStringLiteral("anna"), QStringLiteral("s3cret")},
         {QStringLiteral("ben"), QStringLiteral("pw ben"), QStringLiteral("1")},
         {QStringLiteral("carl"), QStringLiteral("Carl!"), QStringLiteral("yes")},
@@ -88,6 +91,9 @@ void TestLauncherLogin::login_data()
     QTest::newRow("user name in capitals") << "ANNA" << "s3cret" << true << false;
     QTest::newRow("no Password key, empty password") << "dora" << "" << true << false;
     QTest::newRow("no Password key, some password") << "dora" << "x" << false << false;
+    // Nothing sets a password there: taken as a user, it would let anyone in with an empty one.
+    QTest::newRow("section without keys, empty password") << "hal" << "" << false << false;
+    QTest::newRow("section without keys, some password") << "hal" << "x" << false << false;
     QTest::newRow("UseTestVersion 1, password with a blank") << "ben" << "pw ben" << true << true;
     QTest::newRow("UseTestVersion yes") << "carl" << "Carl!" << true << false;
     QTest::newRow("UseTestVersion 0") << "eve" << "e" << true << false;

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -40,6 +43,83 @@ void prepare(const Machine &machine, const QString &local, const QString &dataFo
     qputenv("KELMORA_STANDIN_OUT", QFile::encodeName(machine.path(QStringLiteral("runs.txt"))));
 }
 
+// The bytes of a file as text: UTF-8 where they are valid UTF-8, else Latin-1 (which keeps a
+// damaged file's "?" visible).
+QString textOf(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+// A Turkish UTF-8 locale for the programs the launcher starts: the system's, or else one compiled
+// with localedef into aFolder, which aLocpath then names (for LOCPATH). False with the reason when
+// this machine cannot have one.
+bool turkishlocale(const QString &aFolder, QByteArray &aLocpath, QString &aWhy)
+{
+    const auto works = [](const QByteArray &locpath) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+        if (!locpath.isEmpty())
+            env.insert(QStringLiteral("LOCPATH"), QFile::decodeName(locpath));
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral("locale"), {QStringLiteral("charmap")});
+        return probe.waitForFinished(30000) && probe.readAllStandardError().isEmpty()
+               && probe.readAllStandardOutput().trimmed() == "UTF-8";
+    };
+    if (works(QByteArray()))
+        return true;
+    QProcess make;
+    make.start(QStringLiteral("localedef"),
+               {QStringLiteral("-i"), QStringLiteral("tr_TR"), QStringLiteral("-f"),
+                QStringLiteral("UTF-8"), aFolder + QStringLiteral("/tr_TR.UTF-8")});
+    if (!make.waitForFinished(300000)) {
+        aWhy = QStringLiteral("tr_TR.UTF-8 is not installed, and localedef (package libc-bin) "
+                              "cannot run to make it");
+        return false;
+    }
+    aLocpath = QFile::encodeName(aFolder);
+    if (works(aLocpath))
+        return true;
+    aWhy = QStringLiteral("tr_TR.UTF-8 is not installed, and localedef cannot make it (the "
+                          "locale sources come with the package locales): ")
+           + QString::fromLocal8Bit(make.readAllStandardError());
+    return false;
+}
+
+// The locale of the programs started while it lives.
+class ChildLocale
+{
+public:
+    explicit ChildLocale(const QByteArray &locpath)
+    {
+        for (const char *name : {"LANG", "LC_ALL", "LOCPATH"})
+            pSaved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("LANG", "tr_TR.UTF-8");
+        qputenv("LC_ALL", "tr_TR.UTF-8");
+        if (!locpath.isEmpty())
+            qputenv("LOCPATH", locpath);
+    }
+    ~ChildLocale()
+    {
+        for (const Saved &saved : pSaved) {
+            if (saved.set)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> pSaved;
+};
+
 } // namespace
 
 class TestLauncherRoad : public QObject
@@ -57,6 +137,9 @@ private Q_SLOTS:
     void theRoadOfOneLaunch();
     void aHeldProgramWaitsForANewerBuild_data();
     void aHeldProgramWaitsForANewerBuild();
+    void aFilesFolderOutsideTheCodePageIsRedirectedOnce_data();
+    void aFilesFolderOutsideTheCodePageIsRedirectedOnce();
+    void theJobsUnderATurkishLocale();
 };
 
 void TestLauncherRoad::initTestCase()
@@ -236,19 +319,25 @@ void TestLauncherRoad::aHeldProgramWaitsForANewerBuild_data()
 {
     QTest::addColumn<int>("serverOffset");
     QTest::addColumn<QByteArray>("holdFile");
+    QTest::addColumn<bool>("localCopy");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("logged");
 
     const QByteArray held("Kelmora.exe=2026-03-02T09:30:00.000Z\n");
     QTest::newRow("server still has the build rolled back from")
-        << 0 << held << false << QStringLiteral("Held Kelmora.exe: not installed");
+        << 0 << held << true << false << QStringLiteral("Held Kelmora.exe: not installed");
     QTest::newRow("server has a newer build")
-        << 3600 << held << true << QStringLiteral("Held Kelmora.exe released");
+        << 3600 << held << true << true << QStringLiteral("Held Kelmora.exe released");
     QTest::newRow("damaged hold file holds nothing")
-        << 0 << QByteArray("Kelmora.exe=yesterday\n") << true
+        << 0 << QByteArray("Kelmora.exe=yesterday\n") << true << true
         << QStringLiteral("Damaged hold file, nothing held");
-    QTest::newRow("another program held") << 0 << QByteArray("dbxmys.dll=2026-03-02T09:30:00Z\n")
-                                          << true << QStringLiteral("Downloading Kelmora.exe");
+    QTest::newRow("another program held")
+        << 0 << QByteArray("dbxmys.dll=2026-03-02T09:30:00Z\n") << true << true
+        << QStringLiteral("Downloading Kelmora.exe");
+    // The hold keeps an older build in place; without any copy nothing could start.
+    QTest::newRow("held, local copy missing")
+        << 0 << held << false << true
+        << QStringLiteral("Held Kelmora.exe, but the local copy is missing");
 }
 
 // A program rolled back at the workstation stays at that build until the server has a newer one.
@@ -256,16 +345,18 @@ void TestLauncherRoad::aHeldProgramWaitsForANewerBuild()
 {
     QFETCH(int, serverOffset);
     QFETCH(QByteArray, holdFile);
+    QFETCH(bool, localCopy);
     QFETCH(bool, installed);
     QFETCH(QString, logged);
     Machine machine;
     prepare(machine, machine.local());
     // The hold names the server's build in UTC, as the installer writes it.
     const QDateTime rolledBackFrom = QDateTime(ServerTime.date(), ServerTime.time(), Qt::UTC);
-    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "server main",
-                               rolledBackFrom.addSecs(serverOffset)));
-    QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "restored",
-                               rolledBackFrom.addDays(-7)));
+    QVERIFY(Machine::copyProgram(standinProgram(), machine.programs() + QStringLiteral("Kelmora.exe"),
+                                 rolledBackFrom.addSecs(serverOffset)));
+    if (localCopy)
+        QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "restored",
+                                   rolledBackFrom.addDays(-7)));
     QVERIFY(Machine::writeFile(Kelmora::holdfilename(machine.local()), holdFile));
 
     auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
@@ -273,14 +364,98 @@ void TestLauncherRoad::aHeldProgramWaitsForANewerBuild()
 
     QVERIFY(shown(*window, "Launchpnl"));
     QCOMPARE(contentOf(machine.local() + QStringLiteral("Kelmora.exe")),
-             installed ? QByteArray("server main") : QByteArray("restored"));
+             installed ? contentOf(machine.programs() + QStringLiteral("Kelmora.exe"))
+                       : QByteArray("restored"));
     QVERIFY2(logText(*window).contains(logged), qPrintable(logText(*window)));
+
     // The install that follows a newer build ends the hold.
     QList<Kelmora::THold> holds;
     QString error;
     const bool readable = Kelmora::readholds(machine.local(), holds, error);
     QCOMPARE(readable && Kelmora::heldfrom(holds, QStringLiteral("Kelmora.exe")).isValid(),
              !installed);
+    if (!installed)
+        return;
+    // What was installed is there to start.
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Startbtn")), Qt::LeftButton);
+    QCOMPARE(textOf(*window, "Statuslab"), QStringLiteral("Starting Kelmora"));
+    QTRY_COMPARE(recordedStarts(machine.path(QStringLiteral("runs.txt"))).size(), 1);
+}
+
+void TestLauncherRoad::aFilesFolderOutsideTheCodePageIsRedirectedOnce_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file
+    QTest::addColumn<QString>("kept");      // a further line that must stay readable
+
+    QTest::newRow("no redirection file yet") << QByteArray("<none>") << QString();
+    // Written in the code page: its line must come through the change of encoding.
+    QTest::newRow("another folder, further line in the code page")
+        << QByteArray("/old/shared\r\nForward=Z\xFCrich\r\n")
+        << QStringLiteral("Forward=Z\u00FCrich");
+}
+
+// Windows-1252 has no "Ł": written in it, the name would come back as "?", never match, and be
+// written again at every login.
+void TestLauncherRoad::aFilesFolderOutsideTheCodePageIsRedirectedOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, kept);
+    Machine machine;
+    const QString data = withoutDelimiter(machine.makeFolder(QStringLiteral("srv/\u0141\u00F3d\u017A")));
+    prepare(machine, machine.local(), data);
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    QVERIFY(Machine::writeFile(machine.local() + QStringLiteral("Kelmora.exe"), "main",
+                               ServerTime));
+    const QString redirection = machine.makeFolder(QStringLiteral("local/files"))
+                                + QStringLiteral("filesdir.txt");
+    if (before != "<none>")
+        QVERIFY(Machine::writeFile(redirection, before));
+
+    auto first = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                         {QStringLiteral("DEBUG")});
+    QVERIFY(logText(*first).contains(QStringLiteral("Download filesdir")));
+    const QByteArray written = contentOf(redirection);
+    const QStringList lines = textOf(written).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), data);
+    if (!kept.isEmpty())
+        QVERIFY2(lines.contains(kept), qPrintable(lines.join(QLatin1Char('|'))));
+    first.reset();
+
+    // The next login finds its folder there and writes nothing.
+    auto second = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("DEBUG")});
+    QVERIFY(shown(*second, "Launchpnl"));
+    QVERIFY2(!logText(*second).contains(QStringLiteral("Download filesdir")),
+             qPrintable(logText(*second)));
+    QCOMPARE(contentOf(redirection), written);
+}
+
+// Under Turkish rules "i" upper-cases to "İ": the installer's parameter names must not follow
+// the user's language, or the launcher's jobs would not be recognised and the installer would
+// open its window instead.
+void TestLauncherRoad::theJobsUnderATurkishLocale()
+{
+    QTemporaryDir locales;
+    QVERIFY(locales.isValid());
+    QByteArray locpath;
+    QString why;
+    if (!turkishlocale(locales.path(), locpath, why))
+        QSKIP(qPrintable(why));
+    Machine machine;
+    const QString data = withoutDelimiter(machine.makeFolder(QStringLiteral("shared data")));
+    prepare(machine, machine.local(), data);
+    QVERIFY(Machine::writeFile(machine.programs() + QStringLiteral("Kelmora.exe"), "server main",
+                               ServerTime));
+    const ChildLocale turkish(locpath);
+
+    auto window = loginAs(machine, QStringLiteral("anna"), QStringLiteral("s3cret"),
+                          {QStringLiteral("DEBUG")});
+
+    QCOMPARE(contentOf(machine.local() + QStringLiteral("Kelmora.exe")), QByteArray("server main"));
+    QCOMPARE(contentOf(machine.local() + QStringLiteral("files/filesdir.txt"))
+                 .split('\n').first().trimmed(),
+             QFile::encodeName(data));
 }
 
 QTEST_MAIN(TestLauncherRoad)

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void theLogCanBeReadButNotTyped();
     void editingEitherFolderWritesBothKeys();
     void aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLine();
+    void foldersOutsideTheCodePageAreSavedWhole_data();
+    void foldersOutsideTheCodePageAreSavedWhole();
     void linksShowTheSettingsAndClose();
     void folderButtonsFillTheirBoxes_data();
     void folderButtonsFillTheirBoxes();
@@ -398,6 +400,60 @@ void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLin
     QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
     QCOMPARE(textOf(*window, "Statuslab"), QString());
     QCOMPARE(iniValue(machine, "Folder"), machine.programs());
+}
+
+void TestLauncherStart::foldersOutsideTheCodePageAreSavedWhole_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no settings file yet
+    QTest::addColumn<QString>("kept");      // a line of the file that must stay readable
+
+    QTest::newRow("no settings file yet") << QByteArray("<none>") << QString();
+    QTest::newRow("settings in the code page")
+        << QByteArray("; Z\xfcrich office\r\n[Config]\r\nFolder=/old\r\nDataFolder=/d\r\n")
+        << QStringLiteral("; Z\u00fcrich office");
+    QTest::newRow("settings in UTF-8")
+        << QByteArray("; Z\xc3\xbcrich office\r\n[Config]\r\nFolder=/old\r\n")
+        << QStringLiteral("; Z\u00fcrich office");
+}
+
+// Windows-1252 has no "\u0141": saved in it, the folder would read back with "?", and neither
+// this launcher's next start nor the installer would find it.
+void TestLauncherStart::foldersOutsideTheCodePageAreSavedWhole()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, kept);
+    Machine machine;
+    const QString programs
+        = withoutDelimiter(machine.makeFolder(QStringLiteral("progs \u0141\u00f3d\u017a")));
+    QVERIFY(Machine::writeFile(programs + QStringLiteral("/Kelmora.exe"), "main program"));
+    QDir().mkpath(programs + QStringLiteral("/files"));
+    machine.writeUsers({{QStringLiteral("anna"), QStringLiteral("pw")}},
+                       programs + QStringLiteral("/files/Users.data"));
+    const QString data = QStringLiteral("/srv/\u0141\u00f3d\u017a");
+    if (before != "<none>")
+        QVERIFY(Machine::writeFile(machine.settingsFile(), before));
+    MessageCatcher catcher;
+    {
+        auto window = openLauncher(machine);
+        edit(*window, "Foldered")->setText(programs);
+        QTest::keyClick(edit(*window, "Foldered"), Qt::Key_Return);
+        edit(*window, "Datafoldered")->setText(data);
+        QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
+        QCOMPARE(textOf(*window, "Statuslab"), QString());
+        QVERIFY(shown(*window, "Loginpnl"));
+    }
+    QCOMPARE(iniValue(machine, "Folder"), programs);
+    QCOMPARE(iniValue(machine, "DataFolder"), data);
+    const QString text = machine.readSettings();
+    QVERIFY2(text.contains(QStringLiteral("Folder=") + programs), qPrintable(text));
+    if (!kept.isEmpty())
+        QVERIFY2(text.contains(kept), qPrintable(text));
+
+    // The next start finds the folder it was given.
+    auto again = openLauncher(machine);
+    QCOMPARE(edit(*again, "Foldered")->text(), programs);
+    QCOMPARE(edit(*again, "Datafoldered")->text(), data);
+    QVERIFY(shown(*again, "Loginpnl"));
 }
 
 void TestLauncherStart::linksShowTheSettingsAndClose()
