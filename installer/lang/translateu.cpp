@@ -149,7 +149,9 @@ QString translatetext(
         = manager.get(QorNet::securerequest(QUrl::fromEncoded(url), TransferTimeoutMs));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The windows keep painting, but a click, a key or a close waits for the reply: acted on now,
+    // it would change what the caller is about to put the translation into.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QByteArray body = reply->readAll();
     const QNetworkReply::NetworkError error = reply->error();
     const QString message = reply->errorString();

@@ -20,7 +20,8 @@ QByteArray encodetranslatetext(const QString &aText);
 QString translationfromreply(const QByteArray &aBody, const QString &aText);
 
 // Translates aText from fromcode to tocode over verified TLS 1.2 or later. A failed request shows
-// one warning; it and every other failure return aText unchanged.
+// one warning; it and every other failure return aText unchanged. While it waits, windows paint
+// but take no input.
 QString translatetext(const QString &fromcode, const QString &tocode, const QString &text);
 QString translatetext(
     const QString &fromcode, const QString &tocode, const QString &text, const QString &aHost);

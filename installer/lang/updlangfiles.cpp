@@ -4,11 +4,13 @@
 #include "updlangu.h"
 
 #include "platform/qoriniprofile.h"
+#include "platform/qorplatform.h"
 #include "qorfiles.h"
 #include "qorlang.h"
 #include "qormessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -18,12 +20,10 @@ namespace Kelmora {
 
 namespace {
 
-QStringList readlanglines(const QString &fileName)
+QString unreadablemessage(const QString &fileName, int error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return langfiledefn::langlinesfrom(file.readAll());
+    return QStringLiteral("The language file %1 cannot be read (%2); it is left as it is.")
+        .arg(QDir::toNativeSeparators(fileName), QorLib::Platform::errorDescription(error));
 }
 
 } // namespace
@@ -54,11 +54,18 @@ void TUpdLangfm::savelasttime()
     ini.WriteString(QStringLiteral("Google"), QStringLiteral("Tocode"), ui->ToLanged->text());
 }
 
+void TUpdLangfm::readlangfilelist()
+{
+    pReadError = langfiledefn::readlanglines(langfile, langfilelist);
+    if (pReadError != 0)
+        QorLib::ShowWarning(unreadablemessage(langfile, pReadError), QString());
+}
+
 void TUpdLangfm::loaddata(const QString &usefile)
 {
     if (!usefile.isEmpty() && QFileInfo::exists(usefile)) {
         langfile = usefile;
-        langfilelist = readlanglines(langfile);
+        readlangfilelist();
         return;
     }
     clearform();
@@ -69,8 +76,7 @@ void TUpdLangfm::loaddata(const QString &usefile)
     ui->Languageed->setText(langselected);
     if (langfile.isEmpty())
         langfile = langfolder + callingform + QStringLiteral(".lang");
-    if (QFileInfo::exists(langfile))
-        langfilelist = readlanglines(langfile);
+    readlangfilelist();
     fillfilechoice();
     displaylangfile();
 }
@@ -81,10 +87,8 @@ void TUpdLangfm::fillfilechoice()
     ui->LangfileCB->addItem(callingscreen.isEmpty() ? QStringLiteral("Current") : callingscreen);
     int chosen = 0;
     for (const QString &name : { QStringLiteral("Main"), QStringLiteral("Shared") }) {
-        const QString file
-            = langfolder + langselected + QLatin1Char('_') + name + QStringLiteral(".lang");
-        const QString fallback
-            = langfolder + QStringLiteral("Default_") + name + QStringLiteral(".lang");
+        const QString file = langfilenamein(langfolder, name, langselected);
+        const QString fallback = langfilenamein(langfolder, name, QStringLiteral("Default"));
         if (!QFileInfo::exists(file) && QFileInfo::exists(fallback))
             QorLib::copyfilebyblocks(fallback, file);
         if (!QFileInfo::exists(file))
@@ -104,9 +108,9 @@ void TUpdLangfm::LangfileCBCloseUp()
     const int entry = ui->LangfileCB->currentIndex();
     if (entry < 0)
         return;
-    const QString file = entry == 0 ? defaultlangfile
-                                    : langfolder + langselected + QLatin1Char('_')
-            + ui->LangfileCB->itemText(entry) + QStringLiteral(".lang");
+    const QString file = entry == 0
+        ? defaultlangfile
+        : langfilenamein(langfolder, ui->LangfileCB->itemText(entry), langselected);
     if (!QFileInfo::exists(file))
         return;
     loaddata(file);
@@ -127,12 +131,21 @@ void TUpdLangfm::LanguageedExit()
         return;
     if (!QFileInfo::exists(newfile) && QFileInfo::exists(langfile))
         QorLib::copyfilebyblocks(langfile, newfile);
+    // Everything shown now belongs to the new language: the rows and their Index, the edited row,
+    // the "Main" and "Shared" files, and the file the first entry chooses. Rows of the previous
+    // file would have Update write over the wrong line of this one.
     langfile = newfile;
-    loaddata(newfile);
+    defaultlangfile = newfile;
+    loaddata(QString());
 }
 
 bool TUpdLangfm::writelangfile()
 {
+    // The list lacks the records of a file that could not be read.
+    if (pReadError != 0) {
+        QorLib::ShowWarning(unreadablemessage(langfile, pReadError), QString());
+        return false;
+    }
     QSaveFile file(langfile);
     if (file.open(QIODevice::WriteOnly)
         && file.write(langfiledefn::langbytesfrom(langfilelist)) >= 0 && file.commit())
@@ -157,8 +170,7 @@ QString openlangeditor(QWidget *aWindow, const QString &aLangCode, const QString
     editor->callingscreen = aWindow->windowTitle();
     editor->langfolder = QorLib::addtrailing(
         QorLib::addtrailing(QorLib::win32findfilesfolder()) + QStringLiteral("lang_files"));
-    editor->langfile = editor->langfolder + code + QLatin1Char('_') + editor->callingform
-        + QStringLiteral(".lang");
+    editor->langfile = langfilenamein(editor->langfolder, editor->callingform, code);
     editor->controlname = aControlName;
     editor->controltext = aControlText;
     QorLib::ShowBlockingDialog(aWindow, editor);

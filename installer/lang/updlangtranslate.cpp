@@ -45,6 +45,36 @@ QString replacedtext(QString value, const QString &source, const QString &transl
 
 } // namespace
 
+void TUpdLangfm::beginbusy()
+{
+    if (pBusy++ > 0)
+        return;
+    pFocusBeforeBusy = QApplication::focusWidget();
+    const QList<QWidget *> controls = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *control : controls) {
+        if (control == ui->Bulkpb || !control->isEnabled())
+            continue;
+        control->setEnabled(false);
+        pLocked.append(control);
+    }
+    QorLib::cursorbusy();
+}
+
+void TUpdLangfm::endbusy()
+{
+    if (--pBusy > 0)
+        return;
+    // Lets the input held back during the wait arrive while the controls are still locked.
+    QorLib::cursornormal();
+    for (const QPointer<QWidget> &control : std::as_const(pLocked)) {
+        if (control)
+            control->setEnabled(true);
+    }
+    pLocked.clear();
+    if (pFocusBeforeBusy && pFocusBeforeBusy->isVisible() && pFocusBeforeBusy->isEnabled())
+        pFocusBeforeBusy->setFocus(Qt::OtherFocusReason);
+}
+
 void TUpdLangfm::GooglebtnClick()
 {
     if (ui->Fromlanged->text().isEmpty()) {
@@ -55,10 +85,12 @@ void TUpdLangfm::GooglebtnClick()
         QorLib::safefocus(ui->ToLanged);
         return;
     }
+    beginbusy();
     if (!ui->Langcontented->text().trimmed().isEmpty())
         translateedit();
     else if (!ui->langcontentmemo->toPlainText().isEmpty())
         translatememo();
+    endbusy();
 }
 
 void TUpdLangfm::translateedit()
@@ -94,12 +126,11 @@ void TUpdLangfm::translatebatch(QStringList &sources, QorLib::tnamevaluelist &tr
 
 void TUpdLangfm::BulkbtnClick()
 {
+    beginbusy();
     const int rows = ui->Langlv->topLevelItemCount();
-    ui->Bulkbtn->setEnabled(false);
     ui->Bulkpb->setRange(0, qMax(0, rows - 1));
     ui->Bulkpb->setValue(0);
     ui->Bulkpb->show();
-    QorLib::cursorbusy();
     QorLib::tnamevaluelist translations;
     QStringList batch;
     for (int i = 0; i < rows; ++i) {
@@ -132,9 +163,10 @@ void TUpdLangfm::BulkbtnClick()
         setrowvalue(row, replacedtext(value, source, translation));
     }
     writelangfile();
-    QorLib::cursornormal();
-    ui->Bulkbtn->setEnabled(true);
+    // The row open for editing shows its translation, so Update does not put the old text back.
+    showselected();
     ui->Bulkpb->hide();
+    endbusy();
 }
 
 } // namespace Kelmora

@@ -42,6 +42,7 @@ TUpdLangfm::~TUpdLangfm() = default;
 void TUpdLangfm::connectcontrols()
 {
     connect(ui->Langlv, &QTreeWidget::itemClicked, this, &TUpdLangfm::LanglvClick);
+    connect(ui->Langlv, &QTreeWidget::itemSelectionChanged, this, &TUpdLangfm::showselected);
     connect(ui->Langupdbtn, &QPushButton::clicked, this, &TUpdLangfm::LangupdbtnClick);
     connect(ui->Addnewbtn, &QPushButton::clicked, this, &TUpdLangfm::AddnewbtnClick);
     connect(ui->Deletebtn, &QPushButton::clicked, this, &TUpdLangfm::DeletebtnClick);
@@ -103,6 +104,13 @@ bool TUpdLangfm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TUpdLangfm::done(int r)
+{
+    if (pBusy > 0)
+        return;
+    QDialog::done(r);
+}
+
 void TUpdLangfm::FormShow()
 {
     loadlasttime();
@@ -160,6 +168,7 @@ void TUpdLangfm::displaylangfile()
         ui->Langlv->setCurrentItem(found);
         ui->Langlv->scrollToItem(found);
     }
+    showselected();
 }
 
 QTreeWidgetItem *TUpdLangfm::selectedrow() const
@@ -172,6 +181,18 @@ void TUpdLangfm::selectrow(QTreeWidgetItem *row)
 {
     ui->Langlv->setCurrentItem(row);
     ui->Langlv->scrollToItem(row);
+}
+
+void TUpdLangfm::showselected()
+{
+    if (selectedrow()) {
+        LanglvClick();
+        return;
+    }
+    ui->Langgb->hide();
+    ui->Langcontented->clear();
+    ui->langcontentmemo->clear();
+    origcontent.clear();
 }
 
 void TUpdLangfm::LanglvClick()
@@ -201,7 +222,10 @@ QString TUpdLangfm::editedtext() const
 {
     const QTreeWidgetItem *row = selectedrow();
     if (row && ismultiline(row->text(SourceCol))) {
-        const QStringList lines = ui->langcontentmemo->toPlainText().split(QLatin1Char('\n'));
+        QStringList lines = ui->langcontentmemo->toPlainText().split(QLatin1Char('\n'));
+        // A final line break ends the last line, as in a memo's lines; it starts no empty one.
+        if (lines.size() > 1 && lines.constLast().isEmpty())
+            lines.removeLast();
         return QorLib::joinfields(lines, QLatin1Char('|'));
     }
     return ui->Langcontented->text();

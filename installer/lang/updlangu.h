@@ -5,6 +5,7 @@
 // record or the whole file.
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -64,6 +65,10 @@ public Q_SLOTS:
     void GooglebtnClick();
     void BulkbtnClick();
 
+    // Refused while a translation runs (Escape, the window's close button, a close by the
+    // program): the translation still works on the list and the file.
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,8 +83,15 @@ private:
     void savelasttime();
     QString findlocalconfig() const;
 
+    // Reads langfile into langfilelist; a file that exists but cannot be read is named in a
+    // warning, and nothing is written over it.
+    void readlangfilelist();
+
     QTreeWidgetItem *selectedrow() const;
     void selectrow(QTreeWidgetItem *row);
+    // The editing area holds the selected row, or is hidden without one, so that Update and
+    // Delete act on the row whose text is shown.
+    void showselected();
     // Sets a row's value and its file line to kind_name=value.
     void setrowvalue(QTreeWidgetItem *row, const QString &value);
     // The text the editing area holds, in the file's form.
@@ -91,9 +103,18 @@ private:
     void translatebatch(QStringList &sources, QorLib::tnamevaluelist &translations);
     void translateedit();
     void translatememo();
+    // While a translation waits, every control that could change the list, the selection or the
+    // file is locked (input made meanwhile reaches the locked controls, not the unlocked ones) and
+    // the window does not close. Nested calls count.
+    void beginbusy();
+    void endbusy();
 
     std::unique_ptr<Ui::TUpdLangfm> ui;
     QString pConfigFolder;
+    int pReadError = 0;
+    int pBusy = 0;
+    QList<QPointer<QWidget>> pLocked;
+    QPointer<QWidget> pFocusBeforeBusy;
 };
 
 // Opens the editor (one for the whole process, made on first use) modally for aWindow's language

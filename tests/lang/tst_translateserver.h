@@ -2,7 +2,8 @@
 // An in-process HTTPS server answering as the translation endpoint does: the first quoted string
 // of its reply is the translation. Each line of the text (the editor's "/r/n" markers between
 // lines) comes back as tocode + "-" + line, so a test sees what was translated, and in which call.
-// It can instead answer every request with fixed bytes (an error status, an error page).
+// It can instead answer every request with fixed bytes (an error status, an error page), answer
+// slowly, and let a test act (click, type) while the caller waits for an answer.
 // Also a watcher that answers every warning dialog and counts them.
 
 #include "qortestmodal.h"
@@ -16,6 +17,7 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 inline namespace translateserver {
@@ -61,6 +63,11 @@ public:
     QStringList texts;
     // When set, the answer to every request, head and body.
     QByteArray fixedanswer;
+    // How long each answer is held back.
+    int delayms = 0;
+    // Called with the request's number (1 for the first) as soon as a request has arrived, while
+    // its caller waits for the answer.
+    std::function<void(int)> whilewaiting;
 
 private:
     void serve(QTcpSocket *socket)
@@ -71,9 +78,15 @@ private:
             if (!request->contains("\r\n\r\n"))
                 return;
             const QByteArray line = request->left(request->indexOf("\r\n"));
+            request->clear();
             requestlines.append(line);
-            socket->write(fixedanswer.isEmpty() ? answer(line) : fixedanswer);
-            socket->disconnectFromHost();
+            const QByteArray reply = fixedanswer.isEmpty() ? answer(line) : fixedanswer;
+            QTimer::singleShot(delayms, socket, [socket, reply] {
+                socket->write(reply);
+                socket->disconnectFromHost();
+            });
+            if (whilewaiting)
+                whilewaiting(int(requestlines.size()));
         });
     }
 

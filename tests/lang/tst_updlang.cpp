@@ -5,6 +5,7 @@
 #include "qorfiles.h"
 #include "qorlang.h"
 #include "tst_translateserver.h"
+#include "tst_unreadable.h"
 #include "updlangu.h"
 
 #include <QComboBox>
@@ -46,6 +47,8 @@ bool writelines(const QString &file, const QStringList &lines)
 const QStringList Sample
     = L({ "button_Closebtn=Close", "label_Namelab=Name:", "label_Titlelab=Name",
         "memo_Notesmemo=First line|Second line", "nounderscore=kept", "radio_Kindrg=Kind" });
+// Fewer lines than Sample, in another order.
+const QStringList German = L({ "label_Extra=Mehr", "button_Closebtn=Schließen" });
 
 } // namespace
 
@@ -68,18 +71,36 @@ private Q_SLOTS:
     void switcheslanguage();
     void choosesfile();
     void remembers();
+    void eightbitfile_data();
+    void eightbitfile();
+    void unreadablefile();
     void translatesrecord_data();
     void translatesrecord();
+    void translatewhilewaiting_data();
+    void translatewhilewaiting();
     void bulk_data();
     void opensforwindow();
     void bulk();
+    void bulkwhilewaiting_data();
+    void bulkwhilewaiting();
 
 private:
     // Opens the editor on the file Default_Testfm.lang holding `lines`.
     void openeditor(const QStringList &lines);
+    // Opens the editor on Default_Testfm.lang as it is, the window active.
+    void showeditor();
+    // Points the editor's translations at a local endpoint that answers after a pause.
+    void useserver(TTranslateServer &server);
     QTreeWidgetItem *row(const QString &name) const;
     void click(const QString &name);
+    // What a user does: "click:<button>", "key:Return" or "key:Escape" (to the focused
+    // control), "close" (the window's close button), "row:<name>" (a click on a row),
+    // "filter:<text>" (typed, then Apply Filter), "language:<code>" (typed, then Tab).
+    void act(const QString &action);
+    void typelanguage(const QString &code);
     QStringList listednames() const;
+    // The editing area shows the selected row's text, or is hidden when no row is selected.
+    bool editingshowsselection() const;
     QString file(const QString &name) const { return pLangFolder + name; }
     template <class T> T *control(const char *name) const
     {
@@ -131,12 +152,28 @@ void TestUpdLang::cleanup()
 void TestUpdLang::openeditor(const QStringList &lines)
 {
     QVERIFY(writelines(file(QStringLiteral("Default_Testfm.lang")), lines));
+    showeditor();
+}
+
+void TestUpdLang::showeditor()
+{
     pEditor = std::make_unique<TUpdLangfm>(nullptr, pDir.filePath(QStringLiteral("config")));
     pEditor->callingform = QStringLiteral("Testfm");
     pEditor->langfolder = pLangFolder;
     pEditor->langfile = file(QStringLiteral("Default_Testfm.lang"));
     pEditor->show();
     QVERIFY(QTest::qWaitForWindowExposed(pEditor.get()));
+    pEditor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pEditor.get()));
+}
+
+void TestUpdLang::useserver(TTranslateServer &server)
+{
+    QVERIFY(server.start(pCA));
+    server.delayms = 200;
+    QorLib::TQorIniFile ini(pDir.filePath(QStringLiteral("machine/Kelmora.ini")));
+    QVERIFY(ini.WriteString(
+        QStringLiteral("Languages"), QStringLiteral("TranslateHost"), server.host()));
 }
 
 QTreeWidgetItem *TestUpdLang::row(const QString &name) const
@@ -152,6 +189,54 @@ void TestUpdLang::click(const QString &name)
     QVERIFY2(item, qPrintable(name));
     const QRect cell = list->visualItemRect(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void TestUpdLang::act(const QString &action)
+{
+    const QString what = action.section(QLatin1Char(':'), 0, 0);
+    const QString arg = action.section(QLatin1Char(':'), 1);
+    QWidget *focused = QApplication::focusWidget();
+    if (what == QStringLiteral("click")) {
+        QTest::mouseClick(pEditor->findChild<QPushButton *>(arg), Qt::LeftButton);
+    } else if (what == QStringLiteral("key")) {
+        const Qt::Key key = arg == QStringLiteral("Escape") ? Qt::Key_Escape : Qt::Key_Return;
+        QTest::keyClick(focused ? focused : pEditor.get(), key);
+    } else if (what == QStringLiteral("close")) {
+        pEditor->close();
+    } else if (what == QStringLiteral("row")) {
+        click(arg);
+    } else if (what == QStringLiteral("filter")) {
+        auto *filter = control<QLineEdit>("FilterEd");
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QTest::keyClicks(filter, arg);
+        QTest::mouseClick(control<QPushButton>("FilterBtn"), Qt::LeftButton);
+    } else if (what == QStringLiteral("language")) {
+        typelanguage(arg);
+    } else {
+        QFAIL(qPrintable(action));
+    }
+}
+
+void TestUpdLang::typelanguage(const QString &code)
+{
+    auto *language = control<QLineEdit>("Languageed");
+    QTest::mouseClick(language, Qt::LeftButton);
+    QTest::keyClick(language, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(language, Qt::Key_Backspace);
+    QTest::keyClicks(language, code);
+    QTest::keyClick(language, Qt::Key_Tab);
+}
+
+bool TestUpdLang::editingshowsselection() const
+{
+    const QList<QTreeWidgetItem *> selected = control<QTreeWidget>("Langlv")->selectedItems();
+    if (selected.isEmpty())
+        return !control<QGroupBox>("Langgb")->isVisible();
+    const QString value = selected.first()->text(2);
+    if (!TUpdLangfm::ismultiline(selected.first()->text(0)))
+        return control<QLineEdit>("Langcontented")->text() == value;
+    return control<QPlainTextEdit>("langcontentmemo")->toPlainText()
+        == QString(value).replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
 
 QStringList TestUpdLang::listednames() const
@@ -210,6 +295,11 @@ void TestUpdLang::updates_data()
         << QString() << QStringLiteral("Notesmemo") << QStringLiteral("Erste\nx|y\nZweite")
         << L({ "button_Closebtn=Close", "label_Namelab=Name:", "label_Titlelab=Name",
                "memo_Notesmemo=Erste|\"x|y\"|Zweite", "nounderscore=kept", "radio_Kindrg=Kind" })
+        << QStringLiteral("Kindrg");
+    QTest::newRow("final line break adds no line")
+        << QString() << QStringLiteral("Notesmemo") << QStringLiteral("Erste\nZweite\n")
+        << L({ "button_Closebtn=Close", "label_Namelab=Name:", "label_Titlelab=Name",
+               "memo_Notesmemo=Erste|Zweite", "nounderscore=kept", "radio_Kindrg=Kind" })
         << QStringLiteral("Kindrg");
 }
 
@@ -299,38 +389,75 @@ void TestUpdLang::deletes()
 void TestUpdLang::switcheslanguage_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("others"); // files there beforehand, each holding German
     QTest::addColumn<QString>("expectedfile");
     QTest::addColumn<QStringList>("expectedlines");
+    QTest::addColumn<QStringList>("choices");
+    const QStringList current { QStringLiteral("Current") };
     QTest::newRow("new language starts as a copy")
-        << QStringLiteral("fr") << QStringList() << QStringLiteral("fr_Testfm.lang") << Sample;
-    const QStringList german = L({ "button_Closebtn=Schließen" });
-    QTest::newRow("existing language loaded unchanged")
-        << QStringLiteral("de") << german << QStringLiteral("de_Testfm.lang") << german;
+        << QStringLiteral("fr") << QStringList() << QStringLiteral("fr_Testfm.lang") << Sample
+        << current;
+    QTest::newRow("existing language of another length")
+        << QStringLiteral("de") << L({ "de_Testfm.lang" }) << QStringLiteral("de_Testfm.lang")
+        << German << current;
+    QTest::newRow("code in other letter case")
+        << QStringLiteral("de") << L({ "DE_Testfm.lang" }) << QStringLiteral("DE_Testfm.lang")
+        << German << current;
+    QTest::newRow("the language's own Main file")
+        << QStringLiteral("de") << L({ "de_Testfm.lang", "DE_Main.lang" })
+        << QStringLiteral("de_Testfm.lang") << German << L({ "Current", "Main" });
     QTest::newRow("empty code is the default")
-        << QString() << QStringList() << QStringLiteral("Default_Testfm.lang") << Sample;
+        << QString() << QStringList() << QStringLiteral("Default_Testfm.lang") << Sample << current;
 }
 
 void TestUpdLang::switcheslanguage()
 {
     QFETCH(QString, code);
-    QFETCH(QStringList, existing);
+    QFETCH(QStringList, others);
     QFETCH(QString, expectedfile);
     QFETCH(QStringList, expectedlines);
-    if (!existing.isEmpty())
-        QVERIFY(writelines(file(code + QStringLiteral("_Testfm.lang")), existing));
+    QFETCH(QStringList, choices);
+    for (const QString &name : others)
+        QVERIFY(writelines(file(name), German));
     openeditor(Sample);
-    pEditor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(pEditor.get()));
-    auto *language = control<QLineEdit>("Languageed");
-    QCOMPARE(language->text(), QStringLiteral("Default"));
-    language->setFocus();
-    language->setText(code);
-    control<QLineEdit>("FilterEd")->setFocus();
+    QCOMPARE(control<QLineEdit>("Languageed")->text(), QStringLiteral("Default"));
+    // A row of the current file is open for editing when the language changes.
+    click(QStringLiteral("Kindrg"));
+    typelanguage(code);
     QCOMPARE(QDir::cleanPath(pEditor->langfile), QDir::cleanPath(file(expectedfile)));
     QCOMPARE(pEditor->langfilelist, expectedlines);
     QCOMPARE(readlines(file(expectedfile)), expectedlines);
     QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), Sample);
+    QStringList files = others + QStringList { QStringLiteral("Default_Testfm.lang") };
+    if (!files.contains(expectedfile))
+        files << expectedfile;
+    files.sort();
+    QCOMPARE(QDir(pLangFolder).entryList(QDir::Files, QDir::Name), files);
+
+    // The list, the editing area and the file choice are the new file's.
+    QStringList listed;
+    for (int i = 0; i < expectedlines.size(); ++i) {
+        const QString name = expectedlines.at(i).section(QLatin1Char('='), 0, 0);
+        if (name.contains(QLatin1Char('_')))
+            listed << name.section(QLatin1Char('_'), 1) + QLatin1Char('@') + QString::number(i);
+    }
+    QCOMPARE(listednames(), listed);
+    QVERIFY(editingshowsselection());
+    auto *filechoice = control<QComboBox>("LangfileCB");
+    QStringList offered;
+    for (int i = 0; i < filechoice->count(); ++i)
+        offered << filechoice->itemText(i);
+    QCOMPARE(offered, choices);
+
+    // Update changes the line it shows.
+    QTreeWidgetItem *first = control<QTreeWidget>("Langlv")->topLevelItem(0);
+    click(first->text(1));
+    control<QLineEdit>("Langcontented")->setText(QStringLiteral("Neu"));
+    const int index = first->text(3).toInt();
+    QTest::mouseClick(control<QPushButton>("Langupdbtn"), Qt::LeftButton);
+    expectedlines[index]
+        = first->text(0) + QLatin1Char('_') + first->text(1) + QStringLiteral("=Neu");
+    QCOMPARE(readlines(file(expectedfile)), expectedlines);
 }
 
 void TestUpdLang::choosesfile()
@@ -364,6 +491,56 @@ void TestUpdLang::remembers()
     openeditor(Sample);
     QCOMPARE(control<QLineEdit>("Fromlanged")->text(), QStringLiteral("en"));
     QCOMPARE(control<QLineEdit>("ToLanged")->text(), QStringLiteral("de"));
+}
+
+void TestUpdLang::eightbitfile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("8-bit file") << QByteArray("button_Closebtn=Close\r\nlabel_Namelab=Stra\xDF"
+                                              "e:\r\n");
+    QTest::newRow("8-bit line among UTF-8 lines") << QByteArray("\xEF\xBB\xBF"
+                                                                "button_Closebtn=Gr\xC3\xB6\xC3\x9F"
+                                                                "e\r\nlabel_Namelab=Stra\xDF"
+                                                                "e:\r\n");
+}
+
+// A file edited by hand in the 8-bit code page keeps its letters through an update.
+void TestUpdLang::eightbitfile()
+{
+    QFETCH(QByteArray, bytes);
+    QFile f(file(QStringLiteral("Default_Testfm.lang")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    showeditor();
+    QCOMPARE(row(QStringLiteral("Namelab"))->text(2), QStringLiteral("Straße:"));
+    click(QStringLiteral("Closebtn"));
+    control<QLineEdit>("Langcontented")->setText(QStringLiteral("Zu"));
+    QTest::mouseClick(control<QPushButton>("Langupdbtn"), Qt::LeftButton);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    bool utf8 = false;
+    QCOMPARE(langfiledefn::langlinesfrom(f.readAll(), &utf8),
+        L({ "button_Closebtn=Zu", "label_Namelab=Straße:" }));
+    QVERIFY(utf8);
+}
+
+// A file that cannot be read is named in a warning and never written over.
+void TestUpdLang::unreadablefile()
+{
+    const QString name = file(QStringLiteral("Default_Testfm.lang"));
+    QVERIFY(writelines(name, Sample));
+    {
+        const TUnreadableFile unreadable(name);
+        if (!unreadable.holds())
+            QSKIP("this machine lets the test read a file without read rights");
+        TWarningWatch watch;
+        showeditor();
+        QCOMPARE(watch.count, 1);
+        QVERIFY(listednames().isEmpty());
+        QTest::mouseClick(control<QPushButton>("Bulkbtn"), Qt::LeftButton);
+        QCOMPARE(watch.count, 2);
+        pEditor->close();
+    }
+    QCOMPARE(readlines(name), Sample);
 }
 
 void TestUpdLang::translatesrecord_data()
@@ -409,6 +586,42 @@ void TestUpdLang::translatesrecord()
         shown);
     // Only Update stores it.
     QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), Sample);
+}
+
+void TestUpdLang::translatewhilewaiting_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Update clicked") << QStringLiteral("click:Langupdbtn");
+    QTest::newRow("Enter pressed") << QStringLiteral("key:Return");
+    QTest::newRow("another row clicked") << QStringLiteral("row:Titlelab");
+    QTest::newRow("Delete clicked") << QStringLiteral("click:Deletebtn");
+    QTest::newRow("Escape pressed") << QStringLiteral("key:Escape");
+    QTest::newRow("window closed") << QStringLiteral("close");
+}
+
+// While "Google Translate" waits, nothing the user does moves its answer to another row.
+void TestUpdLang::translatewhilewaiting()
+{
+    QFETCH(QString, action);
+    if (!pHaveCA)
+        QSKIP("openssl is needed for the test CA (Debian package openssl)");
+    TTranslateServer server;
+    useserver(server);
+    openeditor(Sample);
+    control<QLineEdit>("Fromlanged")->setText(QStringLiteral("en"));
+    control<QLineEdit>("ToLanged")->setText(QStringLiteral("de"));
+    click(QStringLiteral("Namelab"));
+    server.whilewaiting = [&](int) { act(action); };
+    QTest::mouseClick(control<QPushButton>("Googlebtn"), Qt::LeftButton);
+    QCOMPARE(server.requestlines.size(), 1);
+    QVERIFY(pEditor->isVisible());
+    QCOMPARE(control<QTreeWidget>("Langlv")->currentItem()->text(1), QStringLiteral("Namelab"));
+    QCOMPARE(control<QLineEdit>("Langcontented")->text(), QStringLiteral("de-Name:"));
+    QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), Sample);
+    // Afterwards the window takes input again, and Update stores the translation in its row.
+    QTest::mouseClick(control<QPushButton>("Langupdbtn"), Qt::LeftButton);
+    QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))).at(1),
+        QStringLiteral("label_Namelab=de-Name:"));
 }
 
 void TestUpdLang::bulk_data()
@@ -459,6 +672,57 @@ void TestUpdLang::bulk()
                 .replace(QStringLiteral("One|Two"), QStringLiteral("de-One|de-Two"));
     }
     QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), expected);
+}
+
+void TestUpdLang::bulkwhilewaiting_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("call"); // during which request
+    QTest::newRow("Escape pressed") << QStringLiteral("key:Escape") << 1;
+    QTest::newRow("window closed") << QStringLiteral("close") << 2;
+    QTest::newRow("window closed during the last call") << QStringLiteral("close") << 3;
+    QTest::newRow("Delete clicked") << QStringLiteral("click:Deletebtn") << 1;
+    QTest::newRow("Reset clicked") << QStringLiteral("click:Resetbtn") << 2;
+    QTest::newRow("filter applied") << QStringLiteral("filter:Word1") << 1;
+    QTest::newRow("language changed") << QStringLiteral("language:fr") << 1;
+    QTest::newRow("Google Translate clicked") << QStringLiteral("click:Googlebtn") << 1;
+}
+
+// Nothing the user does while a bulk translation waits loses or misplaces a record.
+void TestUpdLang::bulkwhilewaiting()
+{
+    QFETCH(QString, action);
+    QFETCH(int, call);
+    if (!pHaveCA)
+        QSKIP("openssl is needed for the test CA (Debian package openssl)");
+    TTranslateServer server;
+    useserver(server);
+    QStringList lines;
+    for (int i = 0; i < 25; ++i)
+        lines << QStringLiteral("label_L%1=&Word%1:").arg(i, 2, 10, QLatin1Char('0'));
+    openeditor(lines);
+    control<QLineEdit>("Fromlanged")->setText(QStringLiteral("en"));
+    control<QLineEdit>("ToLanged")->setText(QStringLiteral("de"));
+    click(QStringLiteral("L05"));
+    server.whilewaiting = [&](int request) {
+        if (request == call)
+            act(action);
+    };
+    TWarningWatch watch;
+    QTest::mouseClick(control<QPushButton>("Bulkbtn"), Qt::LeftButton);
+    QCOMPARE(server.requestlines.size(), 3);
+    QCOMPARE(watch.count, 0);
+    QVERIFY(pEditor->isVisible());
+    QStringList expected = lines;
+    for (QString &line : expected)
+        line.replace(QStringLiteral("=&Word"), QStringLiteral("=&de-Word"));
+    QCOMPARE(readlines(file(QStringLiteral("Default_Testfm.lang"))), expected);
+    QCOMPARE(QDir(pLangFolder).entryList(QDir::Files),
+        QStringList { QStringLiteral("Default_Testfm.lang") });
+    QCOMPARE(listednames().size(), 25);
+    QVERIFY(editingshowsselection());
+    QVERIFY(control<QPushButton>("Bulkbtn")->isEnabled());
+    QVERIFY(control<QTreeWidget>("Langlv")->isEnabled());
 }
 
 void TestUpdLang::opensforwindow()
