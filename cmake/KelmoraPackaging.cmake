@@ -30,10 +30,11 @@ foreach(entry kelmora-start kelmora-installer)
     install(FILES "${kelmora_packaging_out}/${entry}.desktop"
             DESTINATION "${KELMORA_SHARE_DIR}/applications")
 endforeach()
-# The elevation prompt's own action: pkexec names the installer and its message, not a shell.
-configure_file("${kelmora_packaging_src}/org.kelmora.installer.policy.in"
-               "${kelmora_packaging_out}/org.kelmora.installer.policy" @ONLY)
-install(FILES "${kelmora_packaging_out}/org.kelmora.installer.policy"
+# The privileged helper's two polkit actions (update: no password at the machine; manage: an
+# administrator), chosen by pkexec from the helper's path and its first word.
+configure_file("${kelmora_packaging_src}/org.kelmora.policy.in"
+               "${kelmora_packaging_out}/org.kelmora.policy" @ONLY)
+install(FILES "${kelmora_packaging_out}/org.kelmora.policy"
         DESTINATION "${KELMORA_SHARE_DIR}/polkit-1/actions")
 install(FILES "${kelmora_packaging_src}/kelmora.svg"
         DESTINATION "${KELMORA_SHARE_DIR}/icons/hicolor/scalable/apps")

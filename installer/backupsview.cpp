@@ -1,6 +1,7 @@
 #include "backupsview.h"
 
 #include "installlists.h"
+#include "privilegedjobs.h"
 #include "programinstall.h"
 #include "qormessages.h"
 #include "qortext.h"
@@ -76,14 +77,11 @@ void TBackupsfm::RestorebtnClick()
                          "program alone until the server has a newer build.");
     if (QorLib::AskYesNo(question, QLatin1Char('0')) != QLatin1Char('1'))
         return;
-    QString message;
-    const TRestoreResult result = restoreprogram(pLocal, pName, number, message);
+    // Where the folder is root's, an administrator approves the restore.
+    const TJobOutcome outcome = restorewithrights(pLocal, pName, QorLib::tostr2(number));
     FillBackups();
-    if (result != TRestoreResult::Restored)
-        QorLib::ShowWarning(message, QString());
-    else if (!message.isEmpty())
-        QorLib::ShowWarning(message, QString());
+    if (outcome.done())
+        QorLib::QorShowMessage(outcome.message, 0, QString());
     else
-        QorLib::QorShowMessage(QStringLiteral("Restored backup ") + QorLib::tostr2(number)
-                + QStringLiteral(" of ") + pName, 0, QString());
+        QorLib::ShowWarning(outcome.message, QString());
 }

@@ -5,6 +5,7 @@
 #include "backupsview.h"
 #include "installerparams.h"
 #include "installlists.h"
+#include "privilegedjobs.h"
 #include "programinstall.h"
 #include "qormessages.h"
 #include "ui_kelmorainstallu.h"
@@ -70,15 +71,16 @@ void TInstallfm::InstallbtnClick()
     progress->setRange(0, std::max(0, ui->Locallv->topLevelItemCount() - 1));
     progress->setValue(0);
     progress->show();
+    pDeclined = false;
     // Entries are looked up by position on every round: the list may change while events run.
     for (int i = 0; i < ui->Locallv->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *entry = ui->Locallv->topLevelItem(i);
-        if (entry->isSelected()) {
+        if (entry->isSelected() && !pDeclined) {
             const QString name = entry->text(0);
             ui->Installinglab->setText(name);
             QString message;
             const bool installed = installprog(serverfolder(), localfolder(), name, message);
-            noteinstallresult(name, installed);
+            noteinstallresult(installed, pLastExit);
             if (installed && !message.isEmpty())
                 note(message);
             else if (!message.isEmpty())
@@ -91,17 +93,33 @@ void TInstallfm::InstallbtnClick()
         Timer1Timer();
 }
 
+// Where the local folder is root's, the privileged helper installs, and the progress bar shows
+// how far its copy has come.
 bool TInstallfm::installprog(
     const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage)
 {
-    return installprogram(aServer, aLocal, aName, aMessage);
+    QProgressBar *bar = ui->ProgressBar1;
+    const int maximum = bar->maximum();
+    const int value = bar->value();
+    THelperView view;
+    view.status = [this](const QString &status) { ui->Installinglab->setText(status); };
+    view.progress = [bar](qint64 done, qint64 total) {
+        bar->setRange(0, 100);
+        bar->setValue(total > 0 ? int(done * 100 / total) : 0);
+    };
+    const bool installed
+        = installprogramwithrights(aServer, aLocal, aName, aMessage, pLastExit, view);
+    bar->setRange(0, maximum);
+    bar->setValue(value);
+    pDeclined = pLastExit == ExitNotAuthorised;
+    return installed;
 }
 
-void TInstallfm::noteinstallresult(const QString &name, bool installed)
+void TInstallfm::noteinstallresult(bool installed, int exitCode)
 {
     if (!unattended() || installed)
         return;
-    pExitCode = isplainfilename(name) ? ExitFailed : ExitRefused;
+    pExitCode = exitCode;
 }
 
 // The backups of the program highlighted in the install list, else of the server list's

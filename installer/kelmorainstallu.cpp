@@ -7,6 +7,7 @@
 #include "installlists.h"
 #include "linklabel.h"
 #include "newsoftware.h"
+#include "privilegedjobs.h"
 #include "qorfiles.h"
 #include "qorlistview.h"
 #include "qormessages.h"
@@ -196,7 +197,7 @@ void TInstallfm::FormShow()
         ui->Addbtn->setEnabled(false);
         ui->Installbtn->setEnabled(false);
     }
-    if (writefilesdir() || holdjob())
+    if (writefilesdir())
         return;
     if (!serverfolder().isEmpty() && QFileInfo(serverfolder()).isDir()) {
         Timer1->start();
@@ -219,37 +220,10 @@ bool TInstallfm::writefilesdir()
     const QString contents = paramvalue(pParams, QStringLiteral("FILESDIRCONTENTS"));
     if (contents.isEmpty())
         return false;
-    if (!QFileInfo(contents).isDir()) {
-        pExitCode = ExitFolderMissing;
-        finishjob(QString());
-        return true;
-    }
-    const QString name = paramvalue(pParams, QStringLiteral("FILESDIRNAME"));
-    if (name.isEmpty() || !isredirectionfile(name)) {
-        pExitCode = ExitRefused;
-        finishjob(name.isEmpty()
-                ? QString()
-                : QStringLiteral("Not a redirection file: \"") + name + QLatin1Char('"'));
-        return true;
-    }
-    QStringList lines;
-    QorLib::LoadLinesFromFile(lines, name);
-    // A file that exists but cannot be read would lose its other lines if written now.
-    if (QorLib::QorLibiostatus != 0) {
-        pExitCode = ExitFailed;
-        finishjob(QString());
-        return true;
-    }
-    if (lines.value(0).compare(contents, Qt::CaseInsensitive) != 0) {
-        lines.prepend(contents);
-        // A new workstation has no local "files" folder yet; without it the redirection could
-        // never be written. Only that last folder is made, never a whole path.
-        QDir().mkdir(QFileInfo(name).absolutePath());
-        QorLib::SaveLinesToFile(lines, name);
-        if (QorLib::QorLibiostatus != 0 || !QFileInfo::exists(name))
-            pExitCode = ExitFailed;
-    }
-    finishjob(QString());
+    const TJobOutcome outcome
+        = redirectwithrights(contents, paramvalue(pParams, QStringLiteral("FILESDIRNAME")));
+    pExitCode = outcome.exitCode;
+    finishjob(outcome.done() ? QString() : outcome.message);
     return true;
 }
 

@@ -66,15 +66,12 @@ protected:
 private:
     void connectcontrols();
     bool writefilesdir();
-    bool holdjob();
-    void restorejob(const QString &name);
-    void unholdjob(const QString &name);
     bool installprog(
         const QString &aServer, const QString &aLocal, const QString &aName, QString &aMessage);
     void finishjob(const QString &warning);
     void warn(const QString &message);
     void note(const QString &message);
-    void noteinstallresult(const QString &name, bool installed);
+    void noteinstallresult(bool installed, int exitCode);
     QString serverfolder() const;
     QString localfolder() const;
     bool unattended() const { return !Autoname.isEmpty(); }
@@ -100,6 +97,9 @@ private:
     // The server folder has been listed: only then is there anything to install from.
     bool pListed = false;
     bool pListsLocked = false;
+    // The administrator's approval was refused in this install walk: the rest is not asked again.
+    bool pDeclined = false;
+    int pLastExit = 0;
     // The web update of the local folder, for as long as the window is shown.
     std::unique_ptr<Kelmora::tnewsoftware> newobj;
 };

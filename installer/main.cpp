@@ -1,9 +1,11 @@
-#include "elevation.h"
 #include "installerparams.h"
+#include "installjobs.h"
+#include "privilegedjobs.h"
 #include "kelmorainstallu.h"
 #include "newsoftwareflow.h"
 #include "qorapplication.h"
 #include "qorlang.h"
+#include "platform/qormachine.h"
 #include "qorfiles.h"
 #include "qormessages.h"
 #include "qorparams.h"
@@ -13,12 +15,6 @@
 #include <QApplication>
 
 namespace {
-
-QString noelevatormessage(const QString &folder)
-{
-    return QStringLiteral("Administrator rights are needed to change ") + folder
-        + QStringLiteral(", but pkexec, which asks for them, is not installed on this computer.");
-}
 
 QString nodisplaymessage()
 {
@@ -67,12 +63,31 @@ void startinchosenlanguage(const QStringList &words)
                                     .arg(code, QorLib::addtrailing(folder) + QStringLiteral("lang_files"));
 }
 
+using namespace Kelmora;
+
+// RESTORE= and UNHOLD=, which need no window; a message only where a person started them.
+int runholdjob(const QStringList &words)
+{
+    const QString local = localfolderfrom(words, QorLib::findexepath());
+    const QString restore = paramvalue(words, QStringLiteral("RESTORE"));
+    const TJobOutcome outcome = restore.isEmpty()
+        ? unholdwithrights(local, paramvalue(words, QStringLiteral("UNHOLD")))
+        : restorewithrights(local, restore, paramvalue(words, QStringLiteral("BACKUP")));
+    if (outcome.message.isEmpty())
+        return outcome.exitCode;
+    if (outcome.done())
+        qInfo().noquote() << outcome.message;
+    else
+        qWarning().noquote() << outcome.message;
+    if (!outcome.done() && !isquietjob(words))
+        QorLib::ShowWarning(outcome.message, QString());
+    return outcome.exitCode;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // An elevated run gets the display and the settings folder as words: pkexec clears them.
-    Kelmora::adoptpassedvariables(QorLib::runtimeparameters());
     const QStringList words = jobwords();
     const bool quiet = Kelmora::isquietjob(words);
     if (iswebupdate(words) || quiet)
@@ -85,18 +100,14 @@ int main(int argc, char *argv[])
     QorLib::QorApplicationScope library;
     QorNet::enablewebloading();
 
-    // Writing into a protected folder needs administrator rights: ask for them only then.
-    const QString target = Kelmora::targetfolderfrom(words, QorLib::findexepath());
-    const Kelmora::TElevation elevation = Kelmora::runelevatedifneeded(
-        words, QorLib::findexename(), target, Kelmora::createstargetfolder(words));
-    if (elevation.outcome == Kelmora::TElevation::Finished)
-        return elevation.exitCode;
-    if (elevation.outcome == Kelmora::TElevation::NoHelper) {
-        const QString message = noelevatormessage(target);
-        qWarning().noquote() << message;
-        if (!iswebupdate(words) && !quiet)
-            QorLib::ShowWarning(message, QString());
+    // Run as root, the installer trusts only settings that root alone may change.
+    const QString untrusted = QorLib::Machine::rootTrustProblem();
+    if (!untrusted.isEmpty()) {
+        qWarning().noquote() << untrusted;
+        return Kelmora::ExitUnsafeSettings;
     }
+    if (Kelmora::isholdjob(words))
+        return runholdjob(words);
     if (iswebupdate(words))
         return Kelmora::runwebupdate(words, QorLib::findexepath());
 

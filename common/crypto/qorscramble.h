@@ -4,6 +4,7 @@
 // tool reads the key on each call, so they always agree.
 
 #include "hurricane.h"
+#include "platform/qormachine.h"
 
 #include <QChar>
 #include <QLatin1String>
@@ -13,7 +14,7 @@ namespace QorLib {
 
 // What encrypt returns instead of a scrambled form when scrambling fails.
 inline const QLatin1String ScrambleFailedMarker("@~@~@#");
-inline const QLatin1String DefaultScrambleKey("Pelican Rock Mill");
+inline const QLatin1String DefaultScrambleKey(Machine::ScrambleKey.fallback);
 
 // Key "ScrambleKey" of section "Security" in ProgramDataPath() + "Kelmora.ini"; the default when
 // the file, the key or its value is missing or empty. Values scrambled with one key can only be

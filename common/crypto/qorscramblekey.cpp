@@ -2,8 +2,7 @@
 // conversions, which need no settings file.
 #include "qorscramble.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
+#include "platform/qormachine.h"
 
 namespace QorLib {
 
@@ -11,10 +10,7 @@ namespace QorLib {
 // elevated installer must scramble with the same key as the launcher.
 QString ScrambleKey()
 {
-    const TQorIniFile ini(ProgramDataPath() + QStringLiteral("Kelmora.ini"));
-    const QString key
-        = ini.ReadString(QStringLiteral("Security"), QStringLiteral("ScrambleKey"), QString());
-    return key.isEmpty() ? QString(DefaultScrambleKey) : key;
+    return Machine::read(Machine::ScrambleKey);
 }
 
 QString encrypt(const QString &s)

@@ -1,4 +1,4 @@
-// Run-time parameters, the program's own location and two questions about the machine.
+// Run-time parameters and the program's own location.
 #include "qorparams.h"
 
 #include "platform/qorplatform.h"
@@ -15,7 +15,6 @@ namespace {
 
 const QChar kQuote = QLatin1Char('"');
 const QChar kEquals = QLatin1Char('=');
-const char kNoAddress[] = "1.0.0.7";
 
 // Codes 1..32; code 0 ends the text, as it ends the operating system's command-line string.
 bool isBlank(QChar c)
@@ -148,25 +147,6 @@ QString findexename()
 bool RunninginIDE()
 {
     return Platform::debuggerAttached();
-}
-
-QString findlocalip()
-{
-    // The fallback is never reused: the next call asks again.
-    if (!LocalIP.isEmpty() && LocalIP != QLatin1String(kNoAddress))
-        return LocalIP;
-    const QString address = Platform::localIPv4();
-    LocalIP = address.isEmpty() ? QString::fromLatin1(kNoAddress) : address;
-    return LocalIP;
-}
-
-QString httpprefix(const QString &aFolder, bool aPlainOnly)
-{
-    const QString plain = QStringLiteral("http://");
-    if (aPlainOnly)
-        return plain;
-    const QString folder = aFolder.isEmpty() ? findexepath() : addtrailing(aFolder);
-    return Platform::tlsAvailable(folder) ? QStringLiteral("https://") : plain;
 }
 
 } // namespace QorLib

@@ -1,6 +1,7 @@
 // Paths and the folders the programs work in.
 #include "qorfiles.h"
 
+#include "platform/qormachine.h"
 #include "platform/qorplatform.h"
 #include "platform/qorplatformfiles.h"
 #include "qorparams.h"
@@ -103,10 +104,7 @@ QString GetSpecialsPath(int CSID)
 
 QString ProgramDataPath()
 {
-    const QString allUsers = GetEnvVar(QStringLiteral("ALLUSERSPROFILE"));
-    if (!allUsers.isEmpty())
-        return addtrailing(allUsers);
-    return addtrailing(Platform::machineSettingsFolder());
+    return Machine::folder();
 }
 
 QString mydocumentspathfor(

@@ -3,6 +3,8 @@
 
 #include "iprocessor.h"
 #include "isimple_processor.h"
+#include "helperwords.h"
+#include "privilegedjobs.h"
 #include "programinstall.h"
 #include "qorfiles.h"
 #include "qormessages.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 namespace Kelmora {
 
@@ -60,6 +63,8 @@ tnewsoftware::tnewsoftware()
     : tnewsoftware(TUpdateSettings::read())
 {
 }
+
+tnewsoftware::~tnewsoftware() = default;
 
 tnewsoftware::tnewsoftware(const TUpdateSettings &aSettings, Warner aWarner)
     : pSettings(aSettings)
@@ -240,13 +245,8 @@ bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QStri
         return true;
     if (!verified(downloaded))
         return false;
-    QString message;
-    if (!installprogram(downloadfolder, live, exename, message)) {
-        reportfailure(message);
+    if (!installwithrights(downloaded, live, exename))
         return false;
-    }
-    // The signature goes with the build, so that the updater can be checked again before it runs.
-    QorLib::copyfilereplace(downloaded + SignatureSuffix, live + exename + SignatureSuffix);
     QorLib::deletefile(downloaded);
     QorLib::deletefile(downloaded + SignatureSuffix);
     const bool result = !exists(downloaded);
@@ -266,6 +266,39 @@ bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QStri
     return result;
 }
 
+// Where the live folder is root's, the privileged helper takes the build and its signature and
+// verifies them again itself before anything is installed.
+bool tnewsoftware::installwithrights(
+    const QString &downloaded, const QString &live, const QString &exename)
+{
+    if (needshelper(live)) {
+        QFile signature(downloaded + SignatureSuffix);
+        const QByteArray head = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+        const TJobOutcome outcome = runhelper(live,
+            { Helper::UpdateAction, Helper::WebUpdateJob, exename }, {}, head, downloaded);
+        if (!outcome.done())
+            reportfailure(outcome.message);
+        return outcome.done();
+    }
+    QString message;
+    if (!installprogram(QFileInfo(downloaded).path(), live, exename, message)) {
+        reportfailure(message);
+        return false;
+    }
+    // The signature goes with the build, so that the updater can be checked again before it runs.
+    QorLib::copyfilereplace(downloaded + SignatureSuffix, live + exename + SignatureSuffix);
+    return true;
+}
+
+QString tnewsoftware::stagingfolder(const QString &livefolder)
+{
+    if (!needshelper(livefolder))
+        return QorLib::addtrailing(livefolder) + QStringLiteral("new");
+    if (!pPrivateStaging)
+        pPrivateStaging = std::make_unique<QTemporaryDir>();
+    return pPrivateStaging->path();
+}
+
 void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
 {
     const QString folder = QorLib::addtrailing(ExePath);
@@ -275,7 +308,7 @@ void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
         if (exists(updater) && !checknewsoftware(updater, QString(), Alab))
             return;
         say(Alab, QStringLiteral("Downloading Installer..."));
-        const QString newFolder = folder + QStringLiteral("new");
+        const QString newFolder = stagingfolder(folder);
         QDir().mkpath(newFolder);
         getnewsoftware(newFolder, updatername(), QString(), QString(), QString());
         QCoreApplication::processEvents();
@@ -294,8 +327,12 @@ void tnewsoftware::LaunchInstaller(const QString &ThisProgram, QLabel &Alab)
     const QString updater = folder + updatername();
     if (!verified(updater))
         return;
-    quint32 ignored = 0;
-    QorLib::StartAppElevated(updater, ThisProgram, folder, 1, ignored);
+    // The maker's program runs with administrator rights: only the helper starts it, from a copy
+    // it verified itself, and only once an administrator approved.
+    const TJobOutcome outcome
+        = runhelper(folder, { Helper::ManageAction, Helper::UpdaterJob, ThisProgram });
+    if (!outcome.done())
+        reportfailure(outcome.message);
 }
 
 QString tnewsoftware::logfolder()

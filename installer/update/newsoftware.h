@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
+class QTemporaryDir;
 
 namespace Kelmora {
 
@@ -25,6 +27,7 @@ public:
 
     tnewsoftware();
     explicit tnewsoftware(const TUpdateSettings &aSettings, Warner aWarner = Warner());
+    ~tnewsoftware();
     tnewsoftware(const tnewsoftware &) = delete;
     tnewsoftware &operator=(const tnewsoftware &) = delete;
 
@@ -42,6 +45,9 @@ public:
     void LaunchInstaller(const QString &ThisProgram, QLabel &Alab);
     QString logfolder();
     const TUpdateSettings &settings() const { return pSettings; }
+    // Where builds for `livefolder` are downloaded: its "new" folder where this run may write it,
+    // else a folder private to this run, from which the privileged helper takes them.
+    QString stagingfolder(const QString &livefolder);
 
     QProgressBar *AProgressbar = nullptr;
     QStringList toinstalllist;
@@ -60,6 +66,7 @@ private:
     bool downloadsignature(const QString &url, const QString &exename, const QString &tempFile);
     bool putinplace(const QString &tempFile, const QString &target);
     bool verified(const QString &file);
+    bool installwithrights(const QString &downloaded, const QString &live, const QString &exename);
     void reportfailure(const QString &aMessage);
     void sendreport(const QString &aLogHead, const QString &aEmail, const QString &aSubject,
         const QStringList &aBody);
@@ -68,6 +75,7 @@ private:
     TUpdateSettings pSettings;
     Warner pWarner;
     QString flogfolder;
+    std::unique_ptr<QTemporaryDir> pPrivateStaging;
 };
 
 // The pieces of a request and of a reply, as the service reads and writes them.

@@ -77,7 +77,7 @@ bool TWebUpdate::install(const QStringList &aRecords, QLabel &aLabel)
 // The build goes through the "new" folder; the live one is replaced only once it verified.
 bool TWebUpdate::installone(const QString &aName)
 {
-    const QString staging = pLocal + QStringLiteral("new");
+    const QString staging = pNews.stagingfolder(pLocal);
     const QString staged = QorLib::addtrailing(staging) + aName;
     const bool got = reported(
         [&] { return pNews.getnewsoftware(staging, aName, QString(), QString(), QString()); },

@@ -1,26 +1,15 @@
 #include "updatesettings.h"
 
 #include "platform/qoriniprofile.h"
+#include "platform/qormachine.h"
 #include "qorfiles.h"
 #include "qorparams.h"
 
 namespace Kelmora {
 
-namespace {
-
-const QString Section = QStringLiteral("Update");
-
-QString readtext(const QorLib::TQorIniFile &ini, const char *key, const QString &fallback)
-{
-    const QString value = ini.ReadString(Section, QLatin1String(key), QString()).trimmed();
-    return value.isEmpty() ? fallback : value;
-}
-
-} // namespace
-
 QString TUpdateSettings::settingsfile()
 {
-    return QorLib::ProgramDataPath() + QStringLiteral("Kelmora.ini");
+    return QorLib::Machine::file(QorLib::Machine::SuiteFile);
 }
 
 TUpdateSettings TUpdateSettings::read()
@@ -30,18 +19,19 @@ TUpdateSettings TUpdateSettings::read()
 
 TUpdateSettings TUpdateSettings::read(const QString &aIniFile)
 {
+    namespace Machine = QorLib::Machine;
     const QorLib::TQorIniFile ini = QorLib::TQorIniFile::Snapshot(aIniFile);
+    const auto text = [&ini](const Machine::Setting &setting) { return Machine::read(ini, setting); };
     TUpdateSettings s;
-    s.WebHost = readtext(ini, "WebHost", QStringLiteral("www.kelmora.example"));
-    s.WebFolder = readtext(ini, "WebFolder", QStringLiteral("/srv/kelmora/html/downloads"));
-    s.Sender = readtext(ini, "Sender", QStringLiteral("updates@kelmora.example"));
-    s.ServicePassword = readtext(ini, "ServicePassword", QStringLiteral("3C7A1E64B0F2D58A"));
-    s.SigningKey = readtext(ini, "SigningKey", QString()).toLatin1();
-    s.CAFile = readtext(ini, "CAFile", QString());
-    s.ReportTo = readtext(ini, "ReportTo", QString());
+    s.WebHost = text(Machine::WebHost);
+    s.WebFolder = text(Machine::WebFolder);
+    s.Sender = text(Machine::Sender);
+    s.ServicePassword = text(Machine::ServicePassword);
+    s.SigningKey = text(Machine::SigningKey).toLatin1();
+    s.CAFile = text(Machine::CAFile);
+    s.ReportTo = text(Machine::ReportTo);
     return s;
 }
-
 QString TUpdateSettings::endpoint() const
 {
     return QorLib::httpprefix(QString(), false) + WebHost

@@ -1,6 +1,6 @@
-// The installer's command line: folders, the target of a run, the redirection file's name, and
-// the decision to re-run elevated.
-#include "elevation.h"
+// The installer's command line: folders, the redirection file's name, and where the privileged
+// helper finds its own folder and settings.
+#include "helperplace.h"
 #include "installerparams.h"
 #include "installfixtures.h"
 
@@ -17,12 +17,12 @@ private Q_SLOTS:
     void initTestCase();
     void serverFolder_data();
     void serverFolder();
-    void localAndTargetFolder_data();
-    void localAndTargetFolder();
+    void localFolder_data();
+    void localFolder();
     void redirectionFileNames_data();
     void redirectionFileNames();
-    void elevationCommand_data();
-    void elevationCommand();
+    void helperPlace_data();
+    void helperPlace();
 
 private:
     QTemporaryDir pDir;
@@ -66,34 +66,25 @@ void TestInstallerParams::serverFolder()
     QCOMPARE(Kelmora::serverfolderfrom(words), expected);
 }
 
-void TestInstallerParams::localAndTargetFolder_data()
+void TestInstallerParams::localFolder_data()
 {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QString>("local");
-    QTest::addColumn<QString>("target");
 
     const QString own = QStringLiteral("/opt/kelmora/");
-    QTest::newRow("own folder") << QStringList() << own << own;
+    QTest::newRow("own folder") << QStringList() << own;
     QTest::newRow("LOCAL") << QStringList { QStringLiteral("Install=K.exe"),
         QStringLiteral("LOCAL=/l/") }
-                           << QStringLiteral("/l/") << QStringLiteral("/l/");
-    QTest::newRow("redirection file's folder")
-        << QStringList { QStringLiteral("Filesdircontents=/data"),
-               QStringLiteral("Filesdirname=/opt/kelmora/files/filesdir.txt") }
-        << own << QStringLiteral("/opt/kelmora/files");
-    QTest::newRow("redirection without a file name")
-        << QStringList { QStringLiteral("Filesdircontents=/data"), QStringLiteral("LOCAL=/l/") }
-        << QStringLiteral("/l/") << QStringLiteral("/l/");
+                           << QStringLiteral("/l/");
+    QTest::newRow("empty LOCAL") << QStringList { QStringLiteral("LOCAL=") } << own;
 }
 
-void TestInstallerParams::localAndTargetFolder()
+void TestInstallerParams::localFolder()
 {
     QFETCH(QStringList, words);
     QFETCH(QString, local);
-    QFETCH(QString, target);
     const QString own = QStringLiteral("/opt/kelmora/");
     QCOMPARE(Kelmora::localfolderfrom(words, own), local);
-    QCOMPARE(Kelmora::targetfolderfrom(words, own), target);
 }
 
 void TestInstallerParams::redirectionFileNames_data()
@@ -115,43 +106,32 @@ void TestInstallerParams::redirectionFileNames()
     QCOMPARE(Kelmora::isredirectionfile(name), accepted);
 }
 
-void TestInstallerParams::elevationCommand_data()
+void TestInstallerParams::helperPlace_data()
 {
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<bool>("elevated");
-    QTest::addColumn<QString>("ownPath");
-    QTest::addColumn<QStringList>("expected"); // program first; empty: no re-run
-
-    const QString own = QStringLiteral("/opt/k/KelmoraInstaller");
-    const QStringList passed { QStringLiteral("DISPLAY=:1"),
-        QStringLiteral("ALLUSERSPROFILE=/srv/all users"), QStringLiteral("Install=K.exe"),
-        QStringLiteral("LOCAL=/opt/k/") };
-    // The installer itself follows pkexec, so the prompt and a polkit action name it.
-    const QStringList rerun = QStringList { QStringLiteral("pkexec"), own } + passed;
-    const QString equals = QStringLiteral("/opt/a=b/KelmoraInstaller");
-    QTest::newRow("writable folder") << true << false << own << QStringList();
-    QTest::newRow("already elevated") << false << true << own << QStringList();
-    QTest::newRow("protected folder") << false << false << own << rerun;
-    QTest::newRow("program path with equals sign")
-        << false << false << equals << QStringList { QStringLiteral("pkexec"), equals } + passed;
-    QTest::newRow("no program path") << false << false << QString() << QStringList();
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QString>("local"); // empty: refused
+    QTest::addColumn<QString>("settings");
+    const QString install = QStringLiteral("/" KELMORA_TEST_INSTALL_DIR);
+    const QString etc = QStringLiteral("/" KELMORA_TEST_SETTINGS_DIR "/");
+    const QString other = QStringLiteral("/tmp/root");
+    const QString helper = QStringLiteral("/kelmora-helper");
+    QTest::newRow("installed") << install + helper << install + QLatin1Char('/') << etc;
+    QTest::newRow("below another root")
+        << other + install + helper << other + install + QLatin1Char('/') << other + etc;
+    QTest::newRow("a build folder") << QStringLiteral("/home/dev/build/kelmora-helper") << QString() << QString();
+    QTest::newRow("a look-alike folder") << install + QStringLiteral("-copy") + helper << QString() << QString();
 }
 
-void TestInstallerParams::elevationCommand()
+// The helper's folder and settings come from where it stands, never from its caller.
+void TestInstallerParams::helperPlace()
 {
-    QFETCH(bool, writable);
-    QFETCH(bool, elevated);
-    QFETCH(QString, ownPath);
-    QFETCH(QStringList, expected);
-    const QStringList words { QStringLiteral("Install=K.exe"), QStringLiteral("LOCAL=/opt/k/") };
-    const Kelmora::TEnvironmentPairs environment { { QStringLiteral("DISPLAY"),
-                                                       QStringLiteral(":1") },
-        { QStringLiteral("ALLUSERSPROFILE"), QStringLiteral("/srv/all users") } };
-    const auto command = Kelmora::elevationcommand(words, ownPath, writable, elevated, environment);
-    QStringList got;
-    if (command)
-        got = QStringList { command->program } + command->arguments;
-    QCOMPARE(got, expected);
+    QFETCH(QString, helper);
+    QFETCH(QString, local);
+    QFETCH(QString, settings);
+    const Kelmora::Helper::TPlace place = Kelmora::Helper::placeof(helper);
+    QCOMPARE(place.problem.isEmpty(), !local.isEmpty());
+    QCOMPARE(place.localFolder, local);
+    QCOMPARE(place.settingsFolder, settings);
 }
 
 QTEST_GUILESS_MAIN(TestInstallerParams)

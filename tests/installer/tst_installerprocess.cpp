@@ -43,10 +43,9 @@ private Q_SLOTS:
     void rollBackJob_data();
     void rollBackJob();
     void concurrentInstallsRotateConsistently();
-    void elevationAskedOnlyForProtectedFolder_data();
-    void elevationAskedOnlyForProtectedFolder();
-    void elevatedRunTakesPassedVariables_data();
-    void elevatedRunTakesPassedVariables();
+    void protectedFolderGoesThroughHelper_data();
+    void protectedFolderGoesThroughHelper();
+    void rootRefusesSettingsOthersMayChange();
 
 private:
     QStringList installwords(const QString &name) const
@@ -103,14 +102,16 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram_data()
 {
     QTest::addColumn<bool>("serverFile");
     QTest::addColumn<bool>("readOnlyLocal");
-    QTest::addColumn<QString>("warning");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing server file") << false << false
-                                         << QStringLiteral("Install error code:2")
-                                         << QStringLiteral("not on the server");
-    QTest::newRow("read-only local folder") << true << true
-                                            << QStringLiteral("Install error code:5")
-                                            << QStringLiteral("access denied");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // <server>, <local>: the folders
+    QTest::newRow("missing server file")
+        << false << false << int(Kelmora::ExitFailed)
+        << QStringLiteral("Install error code:2\nCould not copy Kelmora.exe from <server> to <local>: not on the server");
+    // Only the privileged helper changes a folder this run may not write; there is none here.
+    QTest::newRow("read-only local folder, no helper")
+        << true << true << int(Kelmora::ExitNotAuthorised)
+        << QStringLiteral("Nothing was changed in <local>: it needs administrator rights, and the helper "
+                          "that asks for them is not installed (<local>kelmora-helper)");
 }
 
 // The warning is answered; the current program and its backups stay, nothing is left behind.
@@ -118,8 +119,9 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
 {
     QFETCH(bool, serverFile);
     QFETCH(bool, readOnlyLocal);
-    QFETCH(QString, warning);
-    QFETCH(QString, reason);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    said.replace(QStringLiteral("<server>"), server()).replace(QStringLiteral("<local>"), local());
     const QString name = QStringLiteral("Kelmora.exe");
     if (serverFile)
         QVERIFY(writeprogram(server() + name, "new build"));
@@ -143,12 +145,9 @@ void TestInstallerProcess::failedCopyKeepsCurrentProgram()
     QVERIFY(makereadable(local()));
 
     QVERIFY2(result.finished, qPrintable(result.errors));
-    QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
+    QCOMPARE(result.exitCode, exitCode);
     // The code first, then a line that names the file, the folders and the reason in words.
-    QVERIFY2(result.errors.contains(warning + QStringLiteral("\nCould not copy ") + name
-                 + QStringLiteral(" from ") + server() + QStringLiteral(" to ") + local()
-                 + QStringLiteral(": ") + reason),
-        qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
     QCOMPARE(allnames(local()), before);
     QCOMPARE(readfile(local() + name), QByteArray("current"));
     QCOMPARE(backups(local(), name), QStringList { QStringLiteral("01=older") });
@@ -366,51 +365,74 @@ void TestInstallerProcess::concurrentInstallsRotateConsistently()
     QVERIFY(readfile(local() + name) == build);
 }
 
-void TestInstallerProcess::elevationAskedOnlyForProtectedFolder_data()
+void TestInstallerProcess::protectedFolderGoesThroughHelper_data()
 {
-    QTest::addColumn<bool>("redirection"); // the redirection job, else an install
+    QTest::addColumn<QString>("job"); // install from the machine's folder, from another, redirection
     QTest::addColumn<bool>("readOnlyLocal");
-    QTest::addColumn<bool>("helper"); // a pkexec on the search path
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("writable folder: runs as it is") << false << false << true << 0;
-    QTest::newRow("protected folder: asks, is refused, goes on") << false << true << true << 1;
-    // The local "files" folder is missing and cannot be made without the rights.
-    QTest::newRow("redirection under a protected folder: asks") << true << true << true << 1;
-    QTest::newRow("protected folder, no pkexec: says so") << false << true << false << 1;
+    QTest::addColumn<bool>("elevator"); // a pkexec on the search path
+    QTest::addColumn<bool>("helper"); // the helper beside the programs
+    QTest::addColumn<QStringList>("asked"); // pkexec's words after the helper's path
+    QTest::addColumn<QString>("said");
+    const QString refused = QStringLiteral("administrator approval was refused");
+    QTest::newRow("writable folder: installs by itself")
+        << "install" << false << true << true << QStringList() << QString();
+    QTest::newRow("machine's programs folder: update action")
+        << "install" << true << true << true
+        << QStringLiteral("update install Kelmora.exe").split(QLatin1Char(' ')) << refused;
+    QTest::newRow("another folder: manage action, with the folder")
+        << "other" << true << true << true
+        << QStringLiteral("manage installfrom <other> Kelmora.exe").split(QLatin1Char(' ')) << refused;
+    QTest::newRow("redirection: update action, no folder word")
+        << "redirection" << true << true << true << QStringLiteral("update filesdir").split(QLatin1Char(' ')) << refused;
+    QTest::newRow("no pkexec: says so")
+        << "install" << true << false << true << QStringList() << "pkexec, which asks for administrator approval, is not installed";
+    QTest::newRow("no helper: says so")
+        << "install" << true << true << false << QStringList() << "the helper that asks for them is not installed";
 }
 
-// A stand-in for pkexec notes the command it was given and refuses, as a user declining would.
-void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
+// A stand-in for pkexec notes what it was asked and refuses, as a user declining would. Nothing
+// of the caller's environment or folders travels but through the helper's own words.
+void TestInstallerProcess::protectedFolderGoesThroughHelper()
 {
-    QFETCH(bool, redirection);
+    QFETCH(QString, job);
     QFETCH(bool, readOnlyLocal);
+    QFETCH(bool, elevator);
     QFETCH(bool, helper);
-    QFETCH(int, exitCode);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, said);
     const QString bin = pDir->filePath(QStringLiteral("bin"));
     const QString notes = pDir->filePath(QStringLiteral("notes"));
-    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(notes));
+    const QString other = pDir->filePath(QStringLiteral("other/"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(notes) && QDir().mkpath(other));
     const QString log = notes + QStringLiteral("/pkexec.log");
-    if (helper) {
+    if (elevator)
         QVERIFY(writefile(bin + QStringLiteral("/pkexec"),
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toLocal8Bit() + "'\nexit 126\n"));
-    }
+    if (helper)
+        QVERIFY(writefile(local() + QStringLiteral("kelmora-helper"), "#!/bin/sh\nexit 0\n"));
+    QVERIFY(writefile(pDir->filePath(QStringLiteral("home/KelmoraStart.ini")),
+        "[Config]\r\nFolder=" + server().toLocal8Bit() + "\r\nDataFolder=" + server().toLocal8Bit() + "\r\n"));
     const QString name = QStringLiteral("Kelmora.exe");
-    QVERIFY(writeprogram(server() + name, "new build"));
+    const QString from = job == QLatin1String("other") ? other : server();
+    QVERIFY(writeprogram(from + name, "new build"));
     QVERIFY(writefile(local() + name, "current"));
     const QString redirectionfile = local() + QStringLiteral("files/filesdir.txt");
-    const QStringList words = redirection
+    const QStringList words = job == QLatin1String("redirection")
         ? QStringList { QStringLiteral("Filesdircontents=") + server(),
               QStringLiteral("Filesdirname=") + redirectionfile }
-        : installwords(name);
+        : QStringList { QStringLiteral("Install=") + name, QStringLiteral("SERVER=") + from,
+              QStringLiteral("LOCAL=") + local() };
 
     TInstallerRun run = installer(words);
     run.answeringmessages().onlyprograms(bin);
-    for (const QString &path :
-        { pDir->path(), server(), local(), bin, pDir->filePath(QStringLiteral("home")) })
+    for (const QString &path : { pDir->path(), server(), other, local(), bin,
+             pDir->filePath(QStringLiteral("home")) })
         QVERIFY(makereadable(path));
     QVERIFY(QFile::setPermissions(notes, QFileDevice::Permissions(0x7777)));
-    if (helper)
+    if (elevator)
         QVERIFY(makereadable(bin + QStringLiteral("/pkexec")));
+    if (helper)
+        QVERIFY(makereadable(local() + QStringLiteral("kelmora-helper")));
     if (readOnlyLocal) {
         if (QorLib::Platform::isElevated())
             run.asotheruser();
@@ -420,58 +442,43 @@ void TestInstallerProcess::elevationAskedOnlyForProtectedFolder()
     const TRunResult result = run.run();
     QVERIFY(makereadable(local()));
     QVERIFY2(result.finished, qPrintable(result.errors));
-    QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(readfile(local() + name), QByteArray(readOnlyLocal ? "current" : "new build"));
     QVERIFY(!QFileInfo::exists(redirectionfile));
-    if (!readOnlyLocal || !helper) {
+    if (!readOnlyLocal) {
+        QCOMPARE(result.exitCode, int(Kelmora::ExitDone));
         QVERIFY(!QFileInfo::exists(log));
-        QCOMPARE(result.errors.contains(QStringLiteral("pkexec, which asks for them, is not installed")),
-            !helper);
         return;
     }
-    // The installer itself, with what its environment would have told it, then the job's words.
-    const QStringList asked
+    QCOMPARE(result.exitCode, int(Kelmora::ExitNotAuthorised));
+    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
+    QCOMPARE(result.errors.count(said), 1);
+    if (asked.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(log));
+        return;
+    }
+    asked.replaceInStrings(QStringLiteral("<other>"), other);
+    const QStringList words2
         = QString::fromLocal8Bit(readfile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(asked.value(0), QStringLiteral(KELMORA_INSTALLER));
-    const qsizetype passed = asked.size() - 1 - words.size();
-    QVERIFY(asked.mid(1, passed).contains(
-        QStringLiteral("ALLUSERSPROFILE=") + pDir->filePath(QStringLiteral("home"))));
-    QCOMPARE(asked.mid(1 + passed), words);
+    QCOMPARE(words2.value(0), local() + QStringLiteral("kelmora-helper"));
+    QCOMPARE(words2.mid(1), asked);
 }
 
-void TestInstallerProcess::elevatedRunTakesPassedVariables_data()
+// Run as root, settings that another user may change would make that user root.
+void TestInstallerProcess::rootRefusesSettingsOthersMayChange()
 {
-    QTest::addColumn<bool>("throughElevator");
-    QTest::newRow("started by pkexec: the words count") << true;
-    QTest::newRow("started otherwise: the words change nothing") << false;
-}
-
-// pkexec clears the environment; the settings folder then comes as a word, and the programs
-// folder is read from the settings file there. Elsewhere the environment's folder holds.
-void TestInstallerProcess::elevatedRunTakesPassedVariables()
-{
-    QFETCH(bool, throughElevator);
     if (!QorLib::Platform::isElevated())
-        QSKIP("an elevated run needs administrator rights");
-    const QString passed = pDir->filePath(QStringLiteral("passed"));
+        QSKIP("the rule is for runs as root");
     const QString home = pDir->filePath(QStringLiteral("home"));
-    const QString otherServer = pDir->filePath(QStringLiteral("other server/"));
-    QVERIFY(QDir().mkpath(passed) && QDir().mkpath(home) && QDir().mkpath(otherServer));
-    QVERIFY(writefile(passed + QStringLiteral("/KelmoraStart.ini"),
-        "[Config]\r\nFolder=" + server().toLocal8Bit() + "\r\n"));
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "new build"));
     QVERIFY(writefile(home + QStringLiteral("/KelmoraStart.ini"),
-        "[Config]\r\nFolder=" + otherServer.toLocal8Bit() + "\r\n"));
-    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "passed folder's build"));
-    QVERIFY(writeprogram(otherServer + QStringLiteral("Kelmora.exe"), "environment's build"));
-    TInstallerRun run = installer({ QStringLiteral("ALLUSERSPROFILE=") + passed,
-        QStringLiteral("Install=Kelmora.exe"), QStringLiteral("LOCAL=") + local() });
-    if (throughElevator)
-        run.withvariable(QStringLiteral("PKEXEC_UID"), QStringLiteral("1000"));
-    const TRunResult result = run.answeringmessages().run();
+        "[Config]\r\nFolder=" + server().toLocal8Bit() + "\r\n"));
+    QVERIFY(QFile::setPermissions(home + QStringLiteral("/KelmoraStart.ini"), QFileDevice::Permissions(0x6666)));
+    const TRunResult result = installer({ QStringLiteral("Install=Kelmora.exe"),
+        QStringLiteral("LOCAL=") + local(), QStringLiteral("QUIET") }).run();
     QVERIFY2(result.finished, qPrintable(result.errors));
-    QCOMPARE(result.exitCode, int(Kelmora::ExitDone));
-    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")),
-        QByteArray(throughElevator ? "passed folder's build" : "environment's build"));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitUnsafeSettings));
+    QVERIFY2(result.errors.contains(QStringLiteral("may be changed by others than root")), qPrintable(result.errors));
+    QVERIFY(!QFileInfo::exists(local() + QStringLiteral("Kelmora.exe")));
 }
 
 QTEST_GUILESS_MAIN(TestInstallerProcess)

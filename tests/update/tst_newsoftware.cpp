@@ -282,31 +282,31 @@ void TestNewSoftware::reportsNeverHoldTheCredentials()
 void TestNewSoftware::launchInstallerStartsOnlyAVerifiedUpdater_data()
 {
     QTest::addColumn<QString>("signer"); // empty: not signed
-    QTest::addColumn<bool>("started");
-    QTest::newRow("signed by the site") << "site" << true;
-    QTest::newRow("not signed") << "" << false;
-    QTest::newRow("signed by another key") << "other" << false;
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("signed by the site: only the helper may start it")
+        << "site" << true << "the helper that asks for them is not installed";
+    QTest::newRow("not signed") << "" << false << "signature";
+    QTest::newRow("signed by another key") << "other" << false << "key";
 }
 
-// Without a local updater, none is asked about: it is downloaded, verified, installed and started
-// with the path of the program that asked.
+// Without a local updater, none is asked about: it is downloaded, verified and installed. It runs
+// with administrator rights, so only the privileged helper starts it, from a copy it verified
+// itself; this process never starts it, also when it is root.
 void TestNewSoftware::launchInstallerStartsOnlyAVerifiedUpdater()
 {
     QFETCH(QString, signer);
-    QFETCH(bool, started);
-    if (::geteuid() != 0)
-        QSKIP("Starting the updater asks for administrator rights: run as root to test it");
+    QFETCH(bool, installed);
+    QFETCH(QString, warning);
     const QByteArray updater = "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$(dirname \"$0\")/started.txt\"\n";
     QVERIFY(pSite->publish(tnewsoftware::updatername(), updater, NewBuild, signer));
     const QString program = local(QStringLiteral("Kelmora.exe"));
     QVERIFY(writeat(program, "build of January", OldBuild));
     news().LaunchInstaller(program, pLabel);
-    QCOMPARE(QFileInfo::exists(local(tnewsoftware::updatername())), started);
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(local(QStringLiteral("started.txt"))), started, 10000);
-    if (started)
-        QCOMPARE(readall(local(QStringLiteral("started.txt"))), program.toUtf8() + '\n');
-    else
-        QVERIFY(!pWarnings.isEmpty());
+    QCOMPARE(QFileInfo::exists(local(tnewsoftware::updatername())), installed);
+    QTest::qWait(500);
+    QVERIFY(!QFileInfo::exists(local(QStringLiteral("started.txt"))));
+    QVERIFY2(pWarnings.join(QLatin1Char('\n')).contains(warning), qPrintable(pWarnings.join(QLatin1Char('\n'))));
     QCOMPARE(pLabel.text(), QString());
 }
 

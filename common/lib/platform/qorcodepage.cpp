@@ -2,6 +2,7 @@
 // file is in it. Windows-1252 is built in: it is the Windows programs' code page, and Qt offers it
 // only where it was built with ICU.
 #include "qorplatform.h"
+#include "qormachine.h"
 #include "qorplatformfiles.h"
 
 #include <QFile>
@@ -64,14 +65,6 @@ QByteArray to1252(const QString &text)
     return bytes;
 }
 
-QString settingsFile()
-{
-    const QByteArray allUsers = qgetenv("ALLUSERSPROFILE");
-    const QString folder
-        = allUsers.isEmpty() ? machineSettingsFolder() : QFile::decodeName(allUsers);
-    return folder + QStringLiteral("/Kelmora.ini");
-}
-
 // A plain scan for the one ASCII key: the ini reader itself decodes through the code page.
 int readCodePage(const QString &file)
 {
@@ -82,11 +75,12 @@ int readCodePage(const QString &file)
     for (QByteArray line : ini.readAll().replace('\r', '\n').split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[') && line.contains(']')) {
-            inSection = line.mid(1, line.indexOf(']') - 1).trimmed().toLower() == "platform";
+            inSection = line.mid(1, line.indexOf(']') - 1).trimmed().toLower()
+                == QByteArray(Machine::CodePage.section).toLower();
             continue;
         }
         const qsizetype equals = line.indexOf('=');
-        if (!inSection || equals < 0 || line.left(equals).trimmed().toLower() != "codepage")
+        if (!inSection || equals < 0 || line.left(equals).trimmed().toLower() != QByteArray(Machine::CodePage.key).toLower())
             continue;
         bool ok = false;
         const int page = line.mid(equals + 1).trimmed().toInt(&ok);
@@ -109,7 +103,7 @@ int fileCodePage()
     static QString readFrom;
     static int page = WindowsWestern;
     const QMutexLocker lock(&mutex);
-    const QString file = settingsFile();
+    const QString file = Machine::file(Machine::CodePage);
     if (file != readFrom) {
         page = readCodePage(file);
         readFrom = file;

@@ -34,6 +34,7 @@ enum ErrorCode : int {
     ErrTimeout = 121,
     ErrFolderNotEmpty = 145,
     ErrBadExeFormat = 193,
+    ErrFileTooLarge = 223,
     ErrNameTooLong = 206,
     ErrStillActive = 259, // exit code of a process that is still running
     ErrInvalidAddress = 487,

@@ -5,10 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QRandomGenerator>
-#include <QSslSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -236,6 +233,7 @@ QString errorDescription(int code)
         { ErrTimeout, "timed out" },
         { ErrFolderNotEmpty, "folder not empty" },
         { ErrBadExeFormat, "not a program" },
+        { ErrFileTooLarge, "file too large" },
         { ErrNameTooLong, "name too long" },
         { ErrIoDevice, "input/output error" },
         { ErrCancelled, "cancelled" },
@@ -348,21 +346,6 @@ bool readHiddenLine(const QString &prompt, QByteArray &line)
     if (!endedByNewline)
         written = ::write(STDERR_FILENO, "\n", 1);
     return gotLine;
-}
-
-QString localHostName()
-{
-    return QHostInfo::localHostName();
-}
-
-QString localIPv4()
-{
-    const QHostInfo info = QHostInfo::fromName(localHostName());
-    for (const QHostAddress &address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address.toString();
-    }
-    return QString();
 }
 
 QByteArray localeToBytes(const QString &text)
@@ -604,13 +587,6 @@ int rewriteFile(const QString &path, const QByteArray &bytes)
 QString machineSettingsFolder()
 {
     return QString::fromLatin1(kMachineSettings);
-}
-
-// Qt loads the system's OpenSSL itself; nothing needs to lie beside the program.
-bool tlsAvailable(const QString &programFolder)
-{
-    Q_UNUSED(programFolder);
-    return QSslSocket::supportsSsl();
 }
 
 } // namespace QorLib::Platform

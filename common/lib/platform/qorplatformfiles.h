@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace QorLib::Platform {
 
 enum class OpenFor {
@@ -83,5 +85,20 @@ int rewriteFile(const QString &path, const QByteArray &bytes);
 
 // The folder for machine-wide settings when ALLUSERSPROFILE is not set (no trailing delimiter).
 QString machineSettingsFolder();
+
+// Empty when `path` is missing, or belongs to root and neither its group nor others may change it;
+// otherwise what is wrong, in words that name the path.
+QString rootOnlyProblem(const QString &path);
+
+// How far a long copy has come: bytes done of all.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Copies what a root run takes from a share: the ordinary file that `source` itself names (a link
+// is refused, never followed; a device or pipe too), at most `maxSize` bytes, into `target`, a new
+// file that only its owner may read. The copy takes the source's time as it was when opened, and
+// fails when the source changed while it was read. 0 or an error code, with the reason in words in
+// `problem`; on failure no target is left.
+int copyOrdinaryFile(const QString &source, const QString &target, qint64 maxSize,
+    QString &problem, const CopyProgress &progress = {});
 
 } // namespace QorLib::Platform

@@ -2,6 +2,8 @@
 // Installing one program file: the server copy replaces the local one, and the local folder keeps
 // the ten previous versions as numbered backups (name + ".X01" newest ... ".X10" oldest).
 
+#include "platform/qorplatformfiles.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -21,11 +23,20 @@ QString backupname(const QString &localFolder, const QString &name, int number);
 // left without its current copy: the server file is first copied beside it and checked, and only
 // then are the backups rotated and the copy put in place. An installed program may be read and
 // run by everyone and changed only by its owner, whatever rights the server file has. Installs
-// into one folder are serialised across processes.
+// into one folder are serialised across processes. As root the server file is taken only when it
+// is an ordinary file that its name itself leads to (no link is followed), no larger than the
+// machine's MaxProgramMB.
 // A successful install also ends a hold on the program (programhold.h): whoever installs a build
 // by hand or through the launcher wants that build.
-bool installprogram(
-    const QString &serverFolder, const QString &localFolder, const QString &name, QString &message);
+bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,
+    QString &message, const QorLib::Platform::CopyProgress &progress = {});
+
+// The last steps of an install, for a copy the caller has made and checked in the local folder
+// under a private name while holding the folder's lock: the copy gets the rights of a program,
+// the backups move up and the copy takes the live build's place; the same outcomes as
+// installprogram. A copy equal to the live build is removed and changes nothing.
+bool installstaged(
+    const QString &localFolder, const QString &name, const QString &staged, QString &message);
 
 struct TBackup
 {

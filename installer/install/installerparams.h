@@ -12,6 +12,8 @@ enum TInstallerExit : int {
     ExitFailed = 1, // a copy or a write failed
     ExitRefused = 2, // a file name the installer does not accept
     ExitFolderMissing = 3, // the server folder, or the folder to redirect to, does not exist
+    ExitUnsafeSettings = 4, // a run as root met machine settings that others than root may change
+    ExitNotAuthorised = 5, // the administrator rights the job needs were refused or cannot be asked
 };
 
 // The value of NAME=value among `words`, trimmed; empty when absent.
@@ -22,14 +24,6 @@ QString paramvalue(const QStringList &words, const QString &name);
 QString serverfolderfrom(const QStringList &words);
 // LOCAL, else `ownFolder` (the installer's own folder, with a trailing delimiter).
 QString localfolderfrom(const QStringList &words, const QString &ownFolder);
-
-// The folder a run of these words writes into: the redirection file's folder for the redirection
-// job, otherwise the local folder.
-QString targetfolderfrom(const QStringList &words, const QString &ownFolder);
-
-// True when the run's job may make its target folder: the redirection job makes a missing local
-// "files" folder.
-bool createstargetfolder(const QStringList &words);
 
 // INSTALL, FILESDIRCONTENTS, RESTORE or UNHOLD: a job that runs by itself and ends with its exit code.
 bool isunattendedjob(const QStringList &words);

@@ -14,6 +14,7 @@ namespace Kelmora {
 std::unique_ptr<QLockFile> lockinstallfolder(const QString &localFolder, QString &message,
     const std::function<QString(int, const QString &)> &failure = {});
 
+// A fixed hidden name beside the live build; only restores use it, under the folder's lock.
 QString stagedcopyname(const QString &localFolder, const QString &name);
 bool copyiswhole(const QString &source, const QString &copy);
 bool swapincopy(const QString &localFolder, const QString &name, const QString &copy);

@@ -1,6 +1,6 @@
 #include "installerparams.h"
 
-#include "platform/qoriniprofile.h"
+#include "platform/qormachine.h"
 #include "qorfiles.h"
 #include "qorparams.h"
 
@@ -35,29 +35,13 @@ QString serverfolderfrom(const QStringList &words)
     const QString server = paramvalue(words, QStringLiteral("SERVER"));
     if (!server.isEmpty())
         return server;
-    const QorLib::TQorIniFile settings(
-        QorLib::ProgramDataPath() + QStringLiteral("KelmoraStart.ini"));
-    return QorLib::addtrailing(
-        settings.ReadString(QStringLiteral("Config"), QStringLiteral("Folder"), QString()));
+    return QorLib::addtrailing(QorLib::Machine::read(QorLib::Machine::ProgramsFolder));
 }
 
 QString localfolderfrom(const QStringList &words, const QString &ownFolder)
 {
     const QString local = paramvalue(words, QStringLiteral("LOCAL"));
     return local.isEmpty() ? ownFolder : local;
-}
-
-QString targetfolderfrom(const QStringList &words, const QString &ownFolder)
-{
-    if (createstargetfolder(words))
-        return QFileInfo(paramvalue(words, QStringLiteral("FILESDIRNAME"))).absolutePath();
-    return localfolderfrom(words, ownFolder);
-}
-
-bool createstargetfolder(const QStringList &words)
-{
-    return !paramvalue(words, QStringLiteral("FILESDIRCONTENTS")).isEmpty()
-        && !paramvalue(words, QStringLiteral("FILESDIRNAME")).isEmpty();
 }
 
 bool isunattendedjob(const QStringList &words)

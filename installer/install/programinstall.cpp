@@ -3,6 +3,7 @@
 
 #include "programhold.h"
 
+#include "platform/qormachine.h"
 #include "platform/qorplatform.h"
 #include "platform/qorplatformfiles.h"
 #include "qorfiles.h"
@@ -151,8 +152,24 @@ QString backupname(const QString &localFolder, const QString &name, int number)
     return localFolder + name + QStringLiteral(".X") + QorLib::tostr2(number);
 }
 
-bool installprogram(
-    const QString &serverFolder, const QString &localFolder, const QString &name, QString &message)
+// As root, what the share holds is not trusted: no link, device or growing file is copied.
+int stagecopy(const QString &source, const QString &staged, QString &problem,
+    const QorLib::Platform::CopyProgress &progress)
+{
+    if (!QorLib::Platform::isElevated()) {
+        const int code = QorLib::copyfilereplace(source, staged, QorLib::CopyRights::Program);
+        problem = code != 0 ? copyreason(code, source) : QString();
+        return code == 0 && !copyiswhole(source, staged) ? -1 : code;
+    }
+    const qint64 ceiling = qint64(QorLib::Machine::readNumber(QorLib::Machine::MaxProgramMB)) << 20;
+    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, ceiling, problem, progress);
+    if (code == QorLib::Platform::ErrFileNotFound)
+        problem = copyreason(code, source);
+    return code;
+}
+
+bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,
+    QString &message, const QorLib::Platform::CopyProgress &progress)
 {
     message.clear();
     if (!isplainfilename(name)) {
@@ -172,26 +189,37 @@ bool installprogram(
     const auto lock = lockinstallfolder(local, message, failure);
     if (!lock)
         return false;
-
-    const QString source = server + name;
-    const QString copy = stagedcopyname(local, name);
+    const QString copy = QorLib::Platform::temporaryNameBeside(local + name);
+    QString problem;
     // The copy takes the server file's time, so that the launcher's comparison stays right.
-    const int code = QorLib::copyfilereplace(source, copy, QorLib::CopyRights::Program);
-    if (code != 0 || !copyiswhole(source, copy)) {
+    const int code = stagecopy(server + name, copy, problem, progress);
+    if (code != 0) {
         QFile::remove(copy);
-        message = code != 0 ? failure(code, copyreason(code, source)) : couldNotInstall(name);
+        message = code > 0 ? failure(code, problem) : couldNotInstall(name);
         return false;
     }
-    if (sameasinstalled(copy, local + name)) {
-        QFile::remove(copy);
+    return installstaged(local, name, copy, message);
+}
+
+bool installstaged(
+    const QString &localFolder, const QString &name, const QString &staged, QString &message)
+{
+    const QString local = QorLib::addtrailing(localFolder);
+    if (sameasinstalled(staged, local + name)) {
+        QFile::remove(staged);
         QorLib::Platform::setProgramPermissions(local + name);
         message = name
             + QStringLiteral(" is already current: nothing was installed, the backups are unchanged");
         return true;
     }
+    if (!QorLib::Platform::setProgramPermissions(staged)) {
+        QFile::remove(staged);
+        message = couldNotInstall(name);
+        return false;
+    }
     rotatebackups(local, name);
-    if (!swapincopy(local, name, copy)) {
-        QFile::remove(copy);
+    if (!swapincopy(local, name, staged)) {
+        QFile::remove(staged);
         message = couldNotInstall(name);
         return false;
     }
