@@ -70,6 +70,7 @@ quint32 TBlockFrm::ShowForm(QWidget *aCallingForm, QDialog *aSubForm)
         coverClientArea(aCallingForm);
         pCallingForm = aCallingForm;
         pSubForm = aSubForm;
+        aCallingForm->installEventFilter(this);
         raise();
         return static_cast<quint32>(exec());
     } catch (...) {
@@ -77,27 +78,16 @@ quint32 TBlockFrm::ShowForm(QWidget *aCallingForm, QDialog *aSubForm)
     }
 }
 
-// The frame and caption sizes the window system gave the calling window; 0 without decorations.
-TBlockFrm::Metrics TBlockFrm::readMetrics(const QWidget *form)
-{
-    Metrics m;
-    if (!form)
-        return m;
-    const QRect frame = form->frameGeometry();
-    const QRect client = form->geometry();
-    m.frame = std::max(0, client.left() - frame.left());
-    m.caption = std::max(0, client.top() - frame.top() - m.frame);
-    return m;
-}
-
+// The calling window's client area on the screen. Where its frame is as wide at the bottom as at
+// the sides this is its outer rectangle less the caption and the frame; window managers that
+// draw a thicker bottom edge (openbox's handle) would otherwise leave the sheet overhanging it.
 void TBlockFrm::coverClientArea(const QWidget *aCallingForm)
 {
-    const Metrics m = readMetrics(aCallingForm);
-    const QRect caller = aCallingForm->frameGeometry();
-    const int height = std::max(caller.height() - (m.caption + m.frame) - m.frame, MinimumHeight);
-    const int width = std::max(caller.width() - 2 * m.frame, MinimumWidth);
-    int top = caller.top() + m.caption + m.frame;
-    int left = caller.left() + m.frame;
+    const QRect client = aCallingForm->geometry();
+    const int height = std::max(client.height(), MinimumHeight);
+    const int width = std::max(client.width(), MinimumWidth);
+    int top = client.top();
+    int left = client.left();
     if (const QScreen *screen = aCallingForm->screen()) {
         const QRect monitor = screen->geometry();
         left = clampStart(left, width, monitor.left(), monitor.width());
@@ -134,23 +124,44 @@ int TBlockFrm::showSubForm()
 {
     if (!pCallingForm)
         return mrCancel;
-    const Metrics m = readMetrics(pCallingForm);
     QDialog *sub = pSubForm.data();
     const QRect caller = pCallingForm->frameGeometry();
     if (caller.width() < sub->width())
         sub->resize(caller.width() - 50, sub->height());
     if (caller.height() < sub->height())
         sub->resize(sub->width(), caller.height() - 50);
-    const int top
-        = caller.top() + roundHalfEven(height() / 2.0 - sub->height() / 2.0) + m.frame + m.caption;
-    const int left = caller.left() + roundHalfEven(width() / 2.0 - sub->width() / 2.0) + m.frame;
-    sub->move(left, top);
+    centreSubForm();
     sub->setWindowFlag(Qt::FramelessWindowHint, true);
     return sub->exec();
 }
 
+// Centred over the sheet as it lies over the calling window, not as the screen clamped it.
+void TBlockFrm::centreSubForm()
+{
+    QDialog *sub = pSubForm.data();
+    if (!pCallingForm || !sub)
+        return;
+    const QRect client = pCallingForm->geometry();
+    const int top = client.top() + roundHalfEven(height() / 2.0 - sub->height() / 2.0);
+    const int left = client.left() + roundHalfEven(width() / 2.0 - sub->width() / 2.0);
+    sub->move(left, top);
+}
+
+bool TBlockFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (moved && watched == pCallingForm && !Localform && isVisible()) {
+        coverClientArea(pCallingForm);
+        if (pSubForm && pSubForm->isVisible())
+            centreSubForm();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TBlockFrm::done(int result)
 {
+    if (pCallingForm)
+        pCallingForm->removeEventFilter(this);
     FormClose();
     QDialog::done(result);
 }

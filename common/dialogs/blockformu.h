@@ -48,17 +48,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The sheet follows the covered window when the window manager or the user moves it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void TimerTimer();
 
 private:
-    struct Metrics {
-        int frame = 0; // the sizing-frame width (F)
-        int caption = 0; // the caption height (C)
-    };
-    static Metrics readMetrics(const QWidget *form);
     void coverClientArea(const QWidget *aCallingForm);
+    void centreSubForm();
     int showSubForm();
     void FormClose();
     void DuplicateChildren(QWidget *aSource, QWidget *aTarget, bool aWithEvents);

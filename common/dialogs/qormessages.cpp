@@ -10,12 +10,48 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QDeadlineTimer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace QorLib {
 
 namespace {
 
 constexpr int SmallestCoveredWindow = 150;
+// How long a message waits for its window to be placed on the screen by the window manager.
+constexpr int PlacingWaitMs = 1500;
+
+bool isplaced(const QWidget *window)
+{
+    return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// A window just shown is placed by the window manager a moment later; until then its geometry
+// is a guess (often 0,0), and a sheet laid over it would cover someone else's windows. Waits
+// without taking input, as the message will.
+bool waitplaced(const QWidget *window)
+{
+    if (!window->isVisible())
+        return false;
+    QDeadlineTimer deadline(PlacingWaitMs);
+    QTimer wake;
+    wake.start(20);
+    while (!isplaced(window) && window->isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    return isplaced(window);
+}
+
+// Without a placed window to cover, the dialog is shown on its own, in the middle of the screen
+// the window belongs to.
+int showalone(QWidget *aCallingForm, QDialog *aSubForm)
+{
+    if (const QScreen *screen = aCallingForm->screen())
+        aSubForm->move(screen->availableGeometry().center() - aSubForm->rect().center());
+    return aSubForm->exec();
+}
 
 QWidget *messageTarget()
 {
@@ -138,6 +174,8 @@ int ShowBlockingDialog(QWidget *aCallingForm, QDialog *aSubForm)
     // Without a sub form nothing would ever close the overlay.
     if (!aCallingForm || !aSubForm)
         return 0;
+    if (!waitplaced(aCallingForm))
+        return showalone(aCallingForm, aSubForm);
     // On the heap: the calling window may be closed, and free its children, while it waits.
     QPointer<TBlockFrm> overlay = new TBlockFrm(aCallingForm);
     const int result = static_cast<int>(overlay->ShowForm(aCallingForm, aSubForm));

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void answersWithSubFormResult();
     void failureWhileShowingAnswersCancel();
     void withoutSubFormStaysUntilClosed();
+    void sheetFollowsTheCoveredWindow();
 };
 
 // Rows give the caller's outer (frame) rectangle. The offscreen platform decorates a window with
@@ -175,6 +176,35 @@ void TestBlockForm::withoutSubFormStaysUntilClosed()
     QCOMPARE(blockFrm.ShowForm(&window, nullptr), quint32(9));
     QVERIFY(answer->done);
     QVERIFY(shownAfterTick);
+}
+
+// The window manager places a window after it was shown, and a person may drag it while the
+// message is open: the sheet and the message go along.
+void TestBlockForm::sheetFollowsTheCoveredWindow()
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(50, 60);
+    TSubForm subForm(QSize(200, 100));
+    QRect sheet;
+    QRect covered;
+    QPoint subOffset;
+    QPoint subOffsetBefore;
+    auto answer = QorTest::clickWhenModal(QStringLiteral("OK"), [&](QWidget *modal) {
+        subOffsetBefore = modal->pos() - window.geometry().topLeft();
+        window.move(250, 330);
+        QTest::qWait(50);
+        sheet = window.findChild<TBlockFrm *>()->geometry();
+        covered = window.geometry();
+        subOffset = modal->pos() - window.geometry().topLeft();
+    });
+    TBlockFrm blockFrm(&window);
+    QCOMPARE(blockFrm.ShowForm(&window, &subForm), quint32(QorLib::mrOk));
+    QVERIFY(answer->done);
+    QCOMPARE(sheet, covered);
+    QCOMPARE(subOffset, subOffsetBefore);
 }
 
 QTEST_MAIN(TestBlockForm)

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void messageKinds();
     void longMessageFitsNarrowWindow();
     void messageWithoutAnyWindowIsStillShown();
+    void messageBeforeTheWindowIsPlacedHasNoSheet();
     void showBlockingDialogNeedsCallerAndSubForm();
     void coveredWindowFreedWhileMessageOpen();
     void libraryMessagesReachTheDialog();
@@ -310,6 +311,29 @@ void TestQorMessages::messageWithoutAnyWindowIsStillShown()
     ShowWarning(QStringLiteral("No settings file"), QStringLiteral("Start-up"));
     QVERIFY(answer->done);
     QCOMPARE(shownMessage, QStringLiteral("No settings file"));
+}
+
+// A window not on the screen yet has no place a sheet could cover: the message is shown on its own,
+// in the middle of the screen, rather than over a sheet at the screen's corner.
+void TestQorMessages::messageBeforeTheWindowIsPlacedHasNoSheet()
+{
+    QWidget mainWindow;
+    mainWindow.setObjectName(QStringLiteral("Main"));
+    mainWindow.resize(628, 462);
+    setMainForm(&mainWindow);
+    QString shownOver;
+    QPoint centre;
+    auto answer = QorTest::clickWhenModal(QStringLiteral("OK"), [&](QWidget *modal) {
+        shownOver = coveredWindow();
+        centre = modal->frameGeometry().center();
+    });
+    ShowWarning(QStringLiteral("Missing server folder"), QString());
+    QVERIFY(answer->done);
+    QCOMPARE(shownOver, QStringLiteral("(none)"));
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((centre - screen).manhattanLength() <= 20,
+        qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    QVERIFY(!mainWindow.findChild<TBlockFrm *>());
 }
 
 void TestQorMessages::showBlockingDialogNeedsCallerAndSubForm()
