@@ -4,6 +4,7 @@
 #include "qorlib.h"
 #include "qorscramble.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,6 +56,9 @@ private Q_SLOTS:
     void writeKeepsOwnerAndRights();
     void writeInReadOnlyFolder();
     void windowsUsersFileKeepsItsBytes();
+    void refusesFilesThatAreNotUsersFiles_data();
+    void refusesFilesThatAreNotUsersFiles();
+    void emptyFileIsANewUsersFile();
 
 private:
     // `asUser` runs the tool through that program and its words (another user's rights).
@@ -343,6 +347,77 @@ void TestKelmoraUsers::windowsUsersFileKeepsItsBytes()
                  ini.ReadString(QStringLiteral("Jörg"), QStringLiteral("Password"), QString())),
         QStringLiteral("neu"));
     QVERIFY(tool({ QStringLiteral("list"), usersFile() }).out.contains(QStringLiteral("René")));
+}
+
+void TestKelmoraUsers::refusesFilesThatAreNotUsersFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("contents"); // null: a folder
+    QTest::addColumn<QString>("message"); // after the file's name
+    const QString add = QStringLiteral("add");
+    const QString settings = QStringLiteral(
+        " is not a users file: none of its sections is a user's (no Password or UseTestVersion key)");
+    const QByteArray launcherSettings = "[Config]\r\nFolder=/srv/kelmora/programs\r\n"
+                                        "DataFolder=/srv/kelmora/files\r\n";
+    QTest::newRow("launcher settings, add") << add << launcherSettings << settings + QStringLiteral("; nothing was changed");
+    QTest::newRow("launcher settings, list") << QStringLiteral("list") << launcherSettings << settings;
+    QTest::newRow("machine settings, password")
+        << QStringLiteral("password")
+        << QByteArray("[Security]\r\nScrambleKey=Pelican\r\n[Update]\r\nServicePassword=3C7A\r\n")
+        << settings;
+    QTest::newRow("a letter") << add << QByteArray("Dear Anna,\n\nyour new password is below.\n")
+                              << QStringLiteral(" is not a users file: line 1 is no key of a user section");
+    QTest::newRow("a script")
+        << add << QByteArray("#!/bin/sh\n[ -x /opt/kelmora ] && echo ok\n")
+        << QStringLiteral(" is not a users file: line 1 is no key of a user section");
+    QTest::newRow("a program")
+        << add << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20)
+        << QStringLiteral(" is not a users file: it holds binary data");
+    QTest::newRow("a user section after a letter's text")
+        << add << QByteArray("Hello\r\n[anna]\r\nPassword=41\r\n")
+        << QStringLiteral(" is not a users file: line 1 is no key of a user section");
+    QTest::newRow("a folder") << add << QByteArray() << QStringLiteral(" is a folder, not a users file");
+}
+
+// A section appended to a settings file, a letter or a program would damage it, and exit 0
+// would tell the administrator it worked.
+void TestKelmoraUsers::refusesFilesThatAreNotUsersFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    const QString target = pDir->filePath(QStringLiteral("target"));
+    if (contents.isNull()) {
+        QVERIFY(QDir().mkpath(target));
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    QStringList args { command, target };
+    if (command != QLatin1String("list"))
+        args.append(QStringLiteral("anna"));
+    const ToolRun run = tool(args, "pw\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(target + message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    if (!contents.isNull()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+}
+
+// `touch Users.data`, as the README says, then the first user.
+void TestKelmoraUsers::emptyFileIsANewUsersFile()
+{
+    QFile file(usersFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QCOMPARE(tool({ QStringLiteral("add"), usersFile(), QStringLiteral("anna") }, "pw\n").exitCode, 0);
+    const ToolRun run = tool({ QStringLiteral("list"), usersFile() });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("anna\t")), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestKelmoraUsers)

@@ -159,10 +159,14 @@ int run(const QStringList &args)
         const bool test = args.size() == 4;
         if (test && args.at(3) != QStringLiteral("--test"))
             return usage();
+        if (!file.canEdit())
+            return report(file, false);
         return withPassword(
             [&](const QString &password) { return report(file, file.add(user, password, test)); });
     }
     if (command == QStringLiteral("password") && args.size() == 3) {
+        if (!file.canEdit())
+            return report(file, false);
         return withPassword([&](const QString &password) {
             return report(file, file.setPassword(user, password));
         });

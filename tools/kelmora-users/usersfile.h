@@ -30,6 +30,10 @@ public:
     bool setTestVersion(const QString &user, bool testVersion);
     bool remove(const QString &user);
 
+    // The file exists, is a users file and may be written: checked before a password is asked
+    // for, so that nobody types one for a file that will be refused.
+    bool canEdit() { return checkFile(true); }
+
     QString errorText() const { return pError; }
 
 private:
