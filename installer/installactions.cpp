@@ -5,12 +5,14 @@
 #include "backupsview.h"
 #include "installerparams.h"
 #include "installlists.h"
+#include "qorfiles.h"
 #include "privilegedjobs.h"
 #include "programinstall.h"
 #include "qormessages.h"
 #include "ui_kelmorainstallu.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
@@ -55,16 +57,23 @@ void TInstallfm::InstallbtnClick()
     if (pListsLocked)
         return;
     ui->Installbtn->setEnabled(false);
+    // Busy: a web update or a close taken at one of the walk's message pumps would change what
+    // the walk works on, or free it.
+    pBusy = true;
     setlistslocked(true);
     QCoreApplication::processEvents();
     QorLib::cursorbusy();
-    const auto restore = qScopeGuard([this] {
+    QStringList installed;
+    int failed = 0;
+    const auto restore = qScopeGuard([&] {
         QorLib::cursornormal();
         ui->Installinglab->clear();
         ui->ProgressBar1->hide();
+        pBusy = false;
         setlistslocked(false);
         if (!unattended() && pListed)
             ui->Installbtn->setEnabled(true);
+        showinstallsummary(installed, failed);
     });
 
     QProgressBar *progress = ui->ProgressBar1;
@@ -79,18 +88,47 @@ void TInstallfm::InstallbtnClick()
             const QString name = entry->text(0);
             ui->Installinglab->setText(name);
             QString message;
-            const bool installed = installprog(serverfolder(), localfolder(), name, message);
-            noteinstallresult(installed, pLastExit);
-            if (installed && !message.isEmpty())
+            const bool done = installprog(serverfolder(), localfolder(), name, message);
+            noteinstallresult(done, pLastExit);
+            if (done && message.isEmpty()) {
+                installed.append(name);
+                showinstalleddate(i, name);
+                say(QStringLiteral("Installed ") + name + QStringLiteral(" from ") + serverfolder()
+                    + QStringLiteral(" into ") + localfolder());
+            } else if (done) {
                 note(message);
-            else if (!message.isEmpty())
+            } else {
+                ++failed;
                 warn(message);
+            }
         }
         progress->setValue(std::min(progress->value() + 1, progress->maximum()));
         QCoreApplication::processEvents();
     }
     if (!unattended())
         Timer1Timer();
+}
+
+// The entry shows the build now in the local folder, not the server's date it was added with.
+void TInstallfm::showinstalleddate(int index, const QString &name)
+{
+    QTreeWidgetItem *entry = ui->Locallv->topLevelItem(index);
+    const QFileInfo live(QorLib::addtrailing(localfolder()) + name);
+    if (entry && entry->text(0) == name && live.isFile())
+        entry->setText(1, listdatetext(live.lastModified()));
+}
+
+// What the walk did stays on the status line until the next action.
+void TInstallfm::showinstallsummary(const QStringList &installed, int failed)
+{
+    if (unattended() || (installed.isEmpty() && failed == 0))
+        return;
+    QString summary = installed.isEmpty() ? QString()
+                                          : QStringLiteral("Installed ") + installed.join(QStringLiteral(", "));
+    if (failed > 0)
+        summary += (summary.isEmpty() ? QString() : QStringLiteral("; "))
+            + (failed == 1 ? QStringLiteral("1 install failed") : QStringLiteral("%1 installs failed").arg(failed));
+    ui->Installinglab->setText(summary);
 }
 
 // Where the local folder is root's, the privileged helper installs, and the progress bar shows

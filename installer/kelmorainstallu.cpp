@@ -8,6 +8,7 @@
 #include "linklabel.h"
 #include "newsoftware.h"
 #include "privilegedjobs.h"
+#include "platform/qormachine.h"
 #include "qorfiles.h"
 #include "qorlistview.h"
 #include "qormessages.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -106,6 +108,7 @@ void TInstallfm::setlistslocked(bool locked)
     ui->Locallv->header()->setSectionsClickable(!locked);
     ui->DeleteLnk->setEnabled(!locked);
     ui->BackupsLnk->setEnabled(!locked);
+    ui->WebUpdateLnk->setEnabled(!locked);
     ui->Addbtn->setEnabled(!locked && !unattended());
 }
 
@@ -162,10 +165,17 @@ void TInstallfm::resizeEvent(QResizeEvent *event)
 
 void TInstallfm::closeEvent(QCloseEvent *event)
 {
-    // A web update in progress still uses what closing frees.
+    // An install walk or a web update in progress still uses what closing frees.
     if (pBusy) {
         event->ignore();
         return;
+    }
+    // Closed before its timer: nothing was installed, which a script must not take for done.
+    if (pJobPending) {
+        pJobPending = false;
+        pExitCode = ExitCancelled;
+        qWarning().noquote() << QStringLiteral("Cancelled: the window was closed before ") + Autoexename
+                + QStringLiteral(" was installed; nothing was installed");
     }
     FormClose();
     QWidget::closeEvent(event);
@@ -200,10 +210,15 @@ void TInstallfm::FormShow()
     if (writefilesdir())
         return;
     if (!serverfolder().isEmpty() && QFileInfo(serverfolder()).isDir()) {
+        pJobPending = unattended();
         Timer1->start();
         return;
     }
-    const QString warning = QStringLiteral("Missing server folder ") + serverfolder();
+    QString warning = QStringLiteral("Missing server folder ") + serverfolder();
+    // The first start of a workstation: say where the folder is set.
+    if (serverfolder().isEmpty())
+        warning += QStringLiteral("(none is set: SERVER= on the command line, or Folder= in ")
+            + QorLib::Machine::file(QorLib::Machine::ProgramsFolder) + QLatin1Char(')');
     if (unattended()) {
         pExitCode = ExitFolderMissing;
         finishjob(warning);
@@ -223,6 +238,8 @@ bool TInstallfm::writefilesdir()
     const TJobOutcome outcome
         = redirectwithrights(contents, paramvalue(pParams, QStringLiteral("FILESDIRNAME")));
     pExitCode = outcome.exitCode;
+    if (outcome.done())
+        say(outcome.message);
     finishjob(outcome.done() ? QString() : outcome.message);
     return true;
 }
@@ -248,12 +265,19 @@ void TInstallfm::warn(const QString &message)
         QorLib::ShowWarning(message, QString());
 }
 
-// Nothing went wrong: a script reads it on the error output, a person in a message.
+// Nothing went wrong: a script reads it on standard output, a person in a message.
 void TInstallfm::note(const QString &message)
 {
-    qInfo().noquote() << message;
+    say(message);
     if (!unattended())
         QorLib::QorShowMessage(message, 0, QString());
+}
+
+// What a job did, one line on standard output.
+void TInstallfm::say(const QString &message)
+{
+    if (!message.isEmpty())
+        QTextStream(stdout) << message << Qt::endl;
 }
 
 void TInstallfm::Timer1Timer()
@@ -261,6 +285,10 @@ void TInstallfm::Timer1Timer()
     Timer1->stop();
     QCoreApplication::processEvents();
     if (unattended()) {
+        // Closed while the messages ran: the job was cancelled before it began.
+        if (!pJobPending)
+            return;
+        pJobPending = false;
         ui->Autolab->setText(Autoexename);
         ui->Autolab->show();
         QorLib::clearlistview(ui->Locallv);

@@ -71,6 +71,9 @@ private:
     void finishjob(const QString &warning);
     void warn(const QString &message);
     void note(const QString &message);
+    void say(const QString &message);
+    void showinstalleddate(int index, const QString &name);
+    void showinstallsummary(const QStringList &installed, int failed);
     void noteinstallresult(bool installed, int exitCode);
     QString serverfolder() const;
     QString localfolder() const;
@@ -91,7 +94,11 @@ private:
     TFormResizer *FormResizer = nullptr;
     int pExitCode = 0;
     bool pShowDone = false;
+    // An install walk or a web update runs: the window does not close and nothing that could
+    // change what it works on is taken.
     bool pBusy = false;
+    // The unattended install waits for its timer; a close before it begins cancels the job.
+    bool pJobPending = false;
     // A quiet job shows no window and no message: warnings go to the error output only.
     bool pQuiet = false;
     // The server folder has been listed: only then is there anything to install from.

@@ -13,6 +13,7 @@
 #include "qorwidgets.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -20,7 +21,7 @@ QString nodisplaymessage()
 {
     return QStringLiteral("The installer's window needs a display, and none is open (DISPLAY is "
                           "not set). Scripts run a job with INSTALL= or FILESDIRCONTENTS=, which "
-                          "needs none.");
+                          "needs none; KelmoraInstaller --help lists the jobs.");
 }
 
 bool iswebupdate(const QStringList &words)
@@ -65,7 +66,16 @@ void startinchosenlanguage(const QStringList &words)
 
 using namespace Kelmora;
 
-// RESTORE= and UNHOLD=, which need no window; a message only where a person started them.
+// A misspelt parameter would otherwise be ignored without a word, and the job run on defaults.
+void warnunknownparameters(const QStringList &words)
+{
+    for (const QString &word : unknownparameters(words))
+        qWarning().noquote() << QStringLiteral("Not a parameter of the installer, ignored: \"%1\" "
+                                               "(KelmoraInstaller --help lists them)").arg(word);
+}
+
+// RESTORE= and UNHOLD=, which need no window: what was done on standard output, a failure on the
+// error output and, where a person started the job, in a message.
 int runholdjob(const QStringList &words)
 {
     const QString local = localfolderfrom(words, QorLib::findexepath());
@@ -75,11 +85,12 @@ int runholdjob(const QStringList &words)
         : restorewithrights(local, restore, paramvalue(words, QStringLiteral("BACKUP")));
     if (outcome.message.isEmpty())
         return outcome.exitCode;
-    if (outcome.done())
-        qInfo().noquote() << outcome.message;
-    else
-        qWarning().noquote() << outcome.message;
-    if (!outcome.done() && !isquietjob(words))
+    if (outcome.done()) {
+        QTextStream(stdout) << outcome.message << Qt::endl;
+        return outcome.exitCode;
+    }
+    qWarning().noquote() << outcome.message;
+    if (!isquietjob(words))
         QorLib::ShowWarning(outcome.message, QString());
     return outcome.exitCode;
 }
@@ -89,6 +100,11 @@ int runholdjob(const QStringList &words)
 int main(int argc, char *argv[])
 {
     const QStringList words = jobwords();
+    // The usage needs no display, no settings and no rights.
+    if (Kelmora::ishelprequest(words)) {
+        QTextStream(stdout) << Kelmora::usagetext();
+        return Kelmora::ExitDone;
+    }
     const bool quiet = Kelmora::isquietjob(words);
     if (iswebupdate(words) || quiet)
         allowrunwithoutdisplay();
@@ -106,6 +122,8 @@ int main(int argc, char *argv[])
         qWarning().noquote() << untrusted;
         return Kelmora::ExitUnsafeSettings;
     }
+    if (Kelmora::isunattendedjob(words) || iswebupdate(words))
+        warnunknownparameters(QorLib::runtimeparameters());
     if (Kelmora::isholdjob(words))
         return runholdjob(words);
     if (iswebupdate(words))

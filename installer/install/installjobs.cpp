@@ -4,6 +4,7 @@
 #include "programinstall.h"
 
 #include "platform/qorplatform.h"
+#include "platform/qorplatformfiles.h"
 #include "qorfiles.h"
 #include "qortext.h"
 
@@ -29,9 +30,27 @@ QString missinglocal(const QString &localFolder)
     return QStringLiteral("Missing local folder ") + localFolder;
 }
 
-QString ioreason()
+// Why the file could not be read: the loader keeps only that it failed.
+QString readreason(const QString &fileName)
 {
-    return QorLib::Platform::errorDescription(QorLib::QorLibIOError);
+    QByteArray ignored;
+    const int code = QorLib::Platform::readWholeFile(fileName, ignored);
+    return QorLib::Platform::errorDescription(code != 0 ? code : QorLib::QorLibIOError);
+}
+
+// A failed line keeps its code in the status, a failed open or close in the error.
+QString writereason()
+{
+    const int code = QorLib::QorLibiostatus > 0 ? QorLib::QorLibiostatus : QorLib::QorLibIOError;
+    return code != 0 ? QorLib::Platform::errorDescription(code) : QStringLiteral("the file is missing after the write");
+}
+
+bool isheld(const QString &localFolder, const QString &name)
+{
+    QList<THold> holds;
+    QString damage;
+    // A damaged file holds nothing, but clearing it is what puts it right.
+    return !readholds(localFolder, holds, damage) || heldfrom(holds, name).isValid();
 }
 
 } // namespace
@@ -64,8 +83,15 @@ TJobOutcome unholdjob(const QString &localFolder, const QString &name)
         return { ExitFolderMissing, missinglocal(localFolder) };
     if (!isplainfilename(name))
         return refused(notplain(name));
+    const QString local = QorLib::addtrailing(localFolder);
+    if (!isheld(local, name)) {
+        if (!QFileInfo::exists(local + name))
+            return { ExitFailed, QStringLiteral("No program ") + name + QStringLiteral(" in ") + local
+                    + QStringLiteral(", and none is held: nothing changed") };
+        return { ExitDone, name + QStringLiteral(" was not held: nothing changed") };
+    }
     QString message;
-    if (!clearheld(QorLib::addtrailing(localFolder), name, message))
+    if (!clearheld(local, name, message))
         return { ExitFailed, message };
     return { ExitDone, name + QStringLiteral(" is no longer held: the launcher installs the server's build again") };
 }
@@ -75,23 +101,24 @@ TJobOutcome redirectionjob(const QString &contents, const QString &fileName)
     if (!QFileInfo(contents).isDir())
         return { ExitFolderMissing, QStringLiteral("Missing files folder ") + contents };
     if (fileName.isEmpty() || !isredirectionfile(fileName))
-        return refused(fileName.isEmpty() ? QString()
-                                          : QStringLiteral("Not a redirection file: \"") + fileName + QLatin1Char('"'));
+        return refused(fileName.isEmpty()
+                ? QStringLiteral("No redirection file named: FILESDIRNAME= is missing or empty")
+                : QStringLiteral("Not a redirection file: \"") + fileName + QLatin1Char('"'));
     QStringList lines;
     QorLib::LoadLinesFromFile(lines, fileName);
     // A file that exists but cannot be read would lose its other lines if written now.
     if (QorLib::QorLibiostatus != 0)
-        return { ExitFailed, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + ioreason() };
+        return { ExitFailed, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + readreason(fileName) };
     if (lines.value(0).compare(contents, Qt::CaseInsensitive) == 0)
-        return {};
+        return { ExitDone, fileName + QStringLiteral(" already names ") + contents + QStringLiteral(": nothing changed") };
     lines.prepend(contents);
     // A new workstation has no local "files" folder yet; without it the redirection could never be
     // written. Only that last folder is made, never a whole path.
     QDir().mkdir(QFileInfo(fileName).absolutePath());
     QorLib::SaveLinesToFile(lines, fileName);
     if (QorLib::QorLibiostatus != 0 || !QFileInfo::exists(fileName))
-        return { ExitFailed, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + ioreason() };
-    return {};
+        return { ExitFailed, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + writereason() };
+    return { ExitDone, QStringLiteral("Wrote ") + contents + QStringLiteral(" as the files folder into ") + fileName };
 }
 
 } // namespace Kelmora

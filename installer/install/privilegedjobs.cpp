@@ -105,7 +105,10 @@ bool installprogramwithrights(const QString &serverFolder, const QString &localF
 {
     if (!needshelper(localFolder)) {
         const bool installed = installprogram(serverFolder, localFolder, name, message, view.progress);
-        exitCode = installed ? ExitDone : isplainfilename(name) ? ExitFailed : ExitRefused;
+        exitCode = installed ? ExitDone
+            : !isplainfilename(name) ? ExitRefused
+            : !QFileInfo(localFolder).isDir() ? ExitFolderMissing
+            : ExitFailed;
         return installed;
     }
     if (!isplainfilename(name)) {

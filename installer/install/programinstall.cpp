@@ -23,7 +23,6 @@ namespace Kelmora {
 namespace {
 
 const int BackupCount = 10;
-const int LockWaitMs = 10 * 60 * 1000;
 
 // The code for scripts and the support desk, then what a person needs to act on it.
 QString installError(int code, const QString &name, const QString &server, const QString &local,
@@ -44,6 +43,20 @@ QString copyreason(int code, const QString &source)
 QString couldNotInstall(const QString &name)
 {
     return QStringLiteral("Could not install ") + name;
+}
+
+// Where the system gives no error code, the Part's other first line.
+QString couldNotInstall(const QString &name, const QString &detail)
+{
+    return couldNotInstall(name) + QLatin1Char('\n') + detail;
+}
+
+QString swapfailure(const QString &name, const QString &local, int code)
+{
+    return couldNotInstall(name,
+        QStringLiteral("The new copy could not take the place of ") + local + name
+            + QStringLiteral(" (") + QorLib::Platform::errorDescription(code)
+            + QStringLiteral("); the current build and its backups are as they were"));
 }
 
 bool samebytes(const QString &a, const QString &b)
@@ -69,42 +82,97 @@ bool sameasinstalled(const QString &copy, const QString &current)
         && live.lastModified() == fresh.lastModified() && samebytes(copy, current);
 }
 
-void rotatebackups(const QString &localFolder, const QString &name)
-{
-    QorLib::deletefile(backupname(localFolder, name, BackupCount));
-    for (int k = BackupCount; k >= 2; --k)
-        QorLib::renamefile(backupname(localFolder, name, k - 1), backupname(localFolder, name, k));
-}
-
 } // namespace
 
 // Waits for other installers working in the same folder, keeping the window responsive. The lock
 // is never taken over by age, only from an installer that no longer runs: a large copy over a
 // slow network may take long.
 std::unique_ptr<QLockFile> lockinstallfolder(const QString &localFolder, QString &message,
-    const std::function<QString(int, const QString &)> &failure)
+    const std::function<QString(int, const QString &)> &failure, int waitMs)
 {
-    auto lock = std::make_unique<QLockFile>(localFolder + QStringLiteral(".KelmoraInstaller.lock"));
+    const QString lockName = localFolder + QStringLiteral(".KelmoraInstaller.lock");
+    // With a code the reason is its words, without one a sentence of its own.
+    const auto fail = [&](int code, const QString &reason) {
+        if (failure)
+            message = failure(code, reason);
+        else
+            message = code != 0 ? QStringLiteral("Could not lock ") + localFolder + QStringLiteral(": ") + reason
+                                : reason;
+        return nullptr;
+    };
+    auto lock = std::make_unique<QLockFile>(lockName);
     lock->setStaleLockTime(0);
-    QDeadlineTimer deadline(LockWaitMs);
+    QDeadlineTimer deadline(waitMs);
     while (!lock->tryLock(100)) {
-        if (lock->error() == QLockFile::PermissionError) {
-            message = failure
-                ? failure(QorLib::Platform::ErrAccessDenied, QStringLiteral("access denied"))
-                : QStringLiteral("Could not lock ") + localFolder + QStringLiteral(": access denied");
-            return nullptr;
-        }
-        if (lock->error() == QLockFile::UnknownError) {
-            message = QStringLiteral("Could not lock ") + localFolder;
-            return nullptr;
-        }
-        if (deadline.hasExpired()) {
-            message = QStringLiteral("Another installation is still running in ") + localFolder;
-            return nullptr;
-        }
+        if (lock->error() == QLockFile::PermissionError)
+            return fail(QorLib::Platform::ErrAccessDenied, QStringLiteral("access denied"));
+        if (lock->error() == QLockFile::UnknownError)
+            return fail(0, QStringLiteral("Could not lock ") + localFolder + QStringLiteral(": its lock file ")
+                    + lockName + QStringLiteral(" cannot be made"));
+        if (deadline.hasExpired())
+            return fail(0, QStringLiteral("Another installation is still running in ") + localFolder);
         QCoreApplication::processEvents();
     }
     return lock;
+}
+
+std::unique_ptr<QLockFile> lockforinstall(const QString &serverFolder, const QString &localFolder,
+    const QString &name, QString &message, int waitMs)
+{
+    const auto failure = [&](int code, const QString &reason) {
+        return code != 0 ? installError(code, name, serverFolder, localFolder, reason)
+                         : couldNotInstall(name, reason);
+    };
+    return lockinstallfolder(localFolder, message, failure, waitMs);
+}
+
+TBackupShift::TBackupShift(const QString &localFolder, const QString &name)
+    : pLocal(localFolder)
+    , pName(name)
+{
+}
+
+TBackupShift::~TBackupShift()
+{
+    if (pOpen)
+        undo();
+}
+
+void TBackupShift::shift(int last)
+{
+    pOpen = true;
+    pAsideOf = backupname(pLocal, pName, last);
+    if (QFileInfo::exists(pAsideOf)) {
+        const QString aside = QorLib::Platform::temporaryNameBeside(pAsideOf);
+        if (QorLib::renamefile(pAsideOf, aside) == 0)
+            pAside = aside;
+    }
+    for (int k = last; k >= 2; --k) {
+        const QString from = backupname(pLocal, pName, k - 1);
+        const QString to = backupname(pLocal, pName, k);
+        if (QorLib::renamefile(from, to) == 0)
+            pMoves.append({ from, to });
+    }
+}
+
+void TBackupShift::undo()
+{
+    pOpen = false;
+    for (auto move = pMoves.crbegin(); move != pMoves.crend(); ++move)
+        QorLib::renamefile(move->second, move->first);
+    pMoves.clear();
+    if (!pAside.isEmpty())
+        QorLib::renamefile(pAside, pAsideOf);
+    pAside.clear();
+}
+
+void TBackupShift::commit()
+{
+    pOpen = false;
+    pMoves.clear();
+    if (!pAside.isEmpty())
+        QorLib::deletefile(pAside);
+    pAside.clear();
 }
 
 // The copy counts only when it is whole: same size and time as the server file.
@@ -117,18 +185,19 @@ bool copyiswhole(const QString &source, const QString &copy)
 
 // Moves the current copy to backup 01 and the checked copy into its place; puts the current copy
 // back when the last step fails.
-bool swapincopy(const QString &localFolder, const QString &name, const QString &copy)
+int swapincopy(const QString &localFolder, const QString &name, const QString &copy)
 {
     const QString current = localFolder + name;
     const QString first = backupname(localFolder, name, 1);
     const bool hadcurrent = QFileInfo::exists(current);
-    if (hadcurrent && QorLib::renamefile(current, first) != 0)
-        return false;
-    if (QorLib::renamefile(copy, current) == 0)
-        return true;
-    if (hadcurrent)
+    if (hadcurrent) {
+        if (const int code = QorLib::renamefile(current, first))
+            return code;
+    }
+    const int code = QorLib::renamefile(copy, current);
+    if (code != 0 && hadcurrent)
         QorLib::renamefile(first, current);
-    return false;
+    return code;
 }
 
 QString stagedcopyname(const QString &localFolder, const QString &name)
@@ -186,7 +255,7 @@ bool installprogram(const QString &serverFolder, const QString &localFolder, con
             QorLib::Platform::ErrPathNotFound, QStringLiteral("the local folder is missing"));
         return false;
     }
-    const auto lock = lockinstallfolder(local, message, failure);
+    const auto lock = lockforinstall(server, local, name, message);
     if (!lock)
         return false;
     const QString copy = QorLib::Platform::temporaryNameBeside(local + name);
@@ -213,16 +282,24 @@ bool installstaged(
         return true;
     }
     if (!QorLib::Platform::setProgramPermissions(staged)) {
+        const int code = QorLib::Platform::lastError();
         QFile::remove(staged);
-        message = couldNotInstall(name);
+        message = couldNotInstall(name,
+            QStringLiteral("The new copy could not be given the rights of a program (")
+                + QorLib::Platform::errorDescription(code) + QLatin1Char(')'));
         return false;
     }
-    rotatebackups(local, name);
-    if (!swapincopy(local, name, staged)) {
+    // The staged copy is whole and ready: only now do the backups move, and back again when the
+    // swap fails, so that backup 10 is never lost to an install that did not happen.
+    TBackupShift shift(local, name);
+    shift.shift(BackupCount);
+    if (const int code = swapincopy(local, name, staged)) {
+        shift.undo();
         QFile::remove(staged);
-        message = couldNotInstall(name);
+        message = swapfailure(name, local, code);
         return false;
     }
+    shift.commit();
     QString holdError;
     if (!clearheld(local, name, holdError))
         message = name + QStringLiteral(" was installed, but its hold stays: ") + holdError;

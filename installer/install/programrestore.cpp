@@ -4,6 +4,7 @@
 #include "programinstall_p.h"
 
 #include "programhold.h"
+#include "platform/qorplatform.h"
 #include "qorfiles.h"
 #include "qortext.h"
 
@@ -21,14 +22,6 @@ QString restoreError(const QString &name, int number, const QString &local, cons
     return QStringLiteral("Could not restore backup ") + QorLib::tostr2(number)
         + QStringLiteral(" of ") + name + QStringLiteral(" in ") + local + QStringLiteral(": ")
         + reason;
-}
-
-// Backups before `number` move up one: the slot of `number` is free once its copy is staged.
-void shiftbackups(const QString &localFolder, const QString &name, int number)
-{
-    QorLib::deletefile(backupname(localFolder, name, number));
-    for (int k = number; k >= 2; --k)
-        QorLib::renamefile(backupname(localFolder, name, k - 1), backupname(localFolder, name, k));
 }
 
 // Without a live build there is nothing to roll back from; the restored build itself is then
@@ -82,7 +75,9 @@ TRestoreResult restoreprogram(
         message = restoreError(name, number, local, QStringLiteral("the local folder is missing"));
         return TRestoreResult::Failed;
     }
-    const auto lock = lockinstallfolder(local, message);
+    const auto lock = lockinstallfolder(local, message, [&](int code, const QString &reason) {
+        return code != 0 ? restoreError(name, number, local, reason) : reason;
+    });
     if (!lock)
         return TRestoreResult::Failed;
     const QString backup = backupname(local, name, number);
@@ -99,13 +94,19 @@ TRestoreResult restoreprogram(
         return TRestoreResult::Failed;
     }
     const QDateTime from = replacedtime(local + name, backup);
-    shiftbackups(local, name, number);
-    if (!swapincopy(local, name, copy)) {
-        // The backup's slot is free again: the restored build goes back there, not lost.
-        QorLib::renamefile(copy, backupname(local, name, 1));
-        message = restoreError(name, number, local, QStringLiteral("the live build could not be replaced"));
+    // Backups before `number` move up one: the slot of `number` is free once its copy is staged.
+    TBackupShift shift(local, name);
+    shift.shift(number);
+    if (const int code = swapincopy(local, name, copy)) {
+        shift.undo();
+        QFile::remove(copy);
+        message = restoreError(name, number, local,
+            QStringLiteral("the live build could not be replaced (")
+                + QorLib::Platform::errorDescription(code)
+                + QStringLiteral("); the backups are as they were"));
         return TRestoreResult::Failed;
     }
+    shift.commit();
     QString holdError;
     if (!setheld(local, name, from, holdError))
         message = name + QStringLiteral(" was restored, but the launcher may replace it: ") + holdError;

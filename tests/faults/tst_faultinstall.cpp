@@ -74,6 +74,8 @@ private Q_SLOTS:
     void vanishedWhileRunning_data();
     void vanishedWhileRunning();
     void twoInstallersTenTimes();
+    void failedSwapKeepsEveryBackup_data();
+    void failedSwapKeepsEveryBackup();
 
 private:
     QStringList words(const QString &local = QString()) const
@@ -172,6 +174,8 @@ void TestFaultInstall::vanishedWhileRunning_data()
                                           << QStringLiteral("Install error code:3");
 }
 
+// The exit code of a folder that is gone is the same for every job.
+
 // The installer waits half a second before it copies; the file or folder goes in that time.
 void TestFaultInstall::vanishedWhileRunning()
 {
@@ -191,7 +195,8 @@ void TestFaultInstall::vanishedWhileRunning()
     const TRunResult result = installer.wait();
 
     QVERIFY2(result.finished, qPrintable(result.errors));
-    QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
+    QCOMPARE(result.exitCode,
+        int(what == QStringLiteral("server file") ? Kelmora::ExitFailed : Kelmora::ExitFolderMissing));
     QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
     if (what == QStringLiteral("server file")) {
         verifyCurrent(local());
@@ -231,6 +236,54 @@ void TestFaultInstall::twoInstallersTenTimes()
         QCOMPARE(backups(local(), Name), rotation);
         QCOMPARE(allnames(local()).size(), expected.size());
     }
+}
+
+void TestFaultInstall::failedSwapKeepsEveryBackup_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("install") << QStringLiteral("Install=") + Name
+                             << QStringLiteral("Could not install Kelmora.exe\nThe new copy could not "
+                                               "take the place of ");
+    QTest::newRow("restore of backup 05")
+        << QStringLiteral("RESTORE=") + Name + QStringLiteral(" BACKUP=05")
+        << QStringLiteral("Could not restore backup 05 of Kelmora.exe");
+}
+
+// The live build cannot be moved (marked immutable) when the new copy is to take its place: the
+// backups that moved to make room move back, and backup 10 is still there.
+void TestFaultInstall::failedSwapKeepsEveryBackup()
+{
+    QFETCH(QString, job);
+    QFETCH(QString, said);
+    if (geteuid() != 0)
+        QSKIP("Needs root to mark the live build immutable (chattr +i)");
+    QVERIFY(writeprogram(server() + Name, bigBuild()));
+    QVERIFY(writefile(local() + Name, "current"));
+    QStringList before;
+    for (int k = 1; k <= 10; ++k) {
+        const QString number = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        QVERIFY(writefile(local() + Name + QStringLiteral(".X") + number, "b" + number.toLatin1()));
+        before.append(number + QStringLiteral("=b") + number);
+    }
+    const QStringList names = allnames(local());
+    QStringList words = job.split(QLatin1Char(' '));
+    words << QStringLiteral("SERVER=") + server() << QStringLiteral("LOCAL=") + local()
+          << QStringLiteral("QUIET");
+    TRunResult result;
+    {
+        TImmutable frozen(local() + Name);
+        if (!frozen.isSet())
+            QSKIP("This file system cannot mark a file immutable (chattr +i)");
+        TInstallerRun installer(home(), words);
+        result = installer.run();
+    }
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
+    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
+    QCOMPARE(allnames(local()), names);
+    QCOMPARE(readfile(local() + Name), QByteArray("current"));
+    QCOMPARE(backups(local(), Name), before);
 }
 
 QTEST_GUILESS_MAIN(TestFaultInstall)

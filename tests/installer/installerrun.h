@@ -21,6 +21,7 @@ struct TRunResult {
     bool finished = false;
     int exitCode = -1;
     QString errors;
+    QString output; // standard output
 };
 
 class TInstallerRun
@@ -108,6 +109,7 @@ public:
                 viewer.presskey(VncKeys::KeyReturn);
         }
         result.errors = QString::fromLocal8Bit(pProcess.readAllStandardError());
+        result.output = QString::fromLocal8Bit(pProcess.readAllStandardOutput());
         if (pProcess.state() != QProcess::NotRunning) {
             pProcess.kill();
             pProcess.waitForFinished();

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void redirectionFileNames();
     void helperPlace_data();
     void helperPlace();
+    void unknownParameters_data();
+    void unknownParameters();
 
 private:
     QTemporaryDir pDir;
@@ -132,6 +134,34 @@ void TestInstallerParams::helperPlace()
     QCOMPARE(place.problem.isEmpty(), !local.isEmpty());
     QCOMPARE(place.localFolder, local);
     QCOMPARE(place.settingsFolder, settings);
+}
+
+void TestInstallerParams::unknownParameters_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("unknown");
+    QTest::newRow("the launcher's words") << QStringList { QStringLiteral("Install=Kelmora.exe"),
+        QStringLiteral("SERVER=/srv/p/"), QStringLiteral("LOCAL=/opt/kelmora/") } << QStringList();
+    QTest::newRow("every parameter, any letter case")
+        << QStringList { QStringLiteral("filesdircontents=/f"), QStringLiteral("FilesDirName=/l/files/filesdir.txt"),
+               QStringLiteral("restore=a.exe"), QStringLiteral("backup=02"), QStringLiteral("unhold=a.exe"),
+               QStringLiteral("webupdate=a.exe"), QStringLiteral("quiet"), QStringLiteral("Language=de"),
+               QStringLiteral("debug"), QStringLiteral("LocalFolder=/tmp") }
+        << QStringList();
+    QTest::newRow("misspelt") << QStringList { QStringLiteral("Install=K.exe"), QStringLiteral("LOCL=/opt/k"),
+        QStringLiteral("QUEIT") } << QStringList { QStringLiteral("LOCL=/opt/k"), QStringLiteral("QUEIT") };
+    // Not the Turkish upper case of "i": a dotless one is another letter, not a parameter.
+    QTest::newRow("dotless i") << QStringList { QStringLiteral("\u0131nstall=K.exe") }
+                               << QStringList { QStringLiteral("\u0131nstall=K.exe") };
+    QTest::newRow("a value without a name") << QStringList { QStringLiteral("=x") }
+                                            << QStringList { QStringLiteral("=x") };
+}
+
+void TestInstallerParams::unknownParameters()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, unknown);
+    QCOMPARE(Kelmora::unknownparameters(words), unknown);
 }
 
 QTEST_GUILESS_MAIN(TestInstallerParams)

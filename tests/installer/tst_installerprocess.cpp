@@ -46,6 +46,12 @@ private Q_SLOTS:
     void protectedFolderGoesThroughHelper_data();
     void protectedFolderGoesThroughHelper();
     void rootRefusesSettingsOthersMayChange();
+    void everyJobSaysHowItEnded_data();
+    void everyJobSaysHowItEnded();
+    void redirectionFailureSaysWhy_data();
+    void redirectionFailureSaysWhy();
+    void helpNeedsNoDisplay();
+    void unknownParameterIsNamed();
 
 private:
     QStringList installwords(const QString &name) const
@@ -186,6 +192,159 @@ void TestInstallerProcess::unattendedJobEndsWithItsCode_data()
         << QStringLiteral("server") << QStringLiteral("no display") << 1 << missingFile;
 }
 
+void TestInstallerProcess::everyJobSaysHowItEnded_data()
+{
+    // <S>, <L>, <D>: the server, the local and the files folder; <X>: a folder that is not there.
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on standard output for 0, else on the error output
+    const int done = Kelmora::ExitDone;
+    const int failed = Kelmora::ExitFailed;
+    const int refused = Kelmora::ExitRefused;
+    const int missing = Kelmora::ExitFolderMissing;
+    QTest::newRow("INSTALL, a new build") << "INSTALL=Kelmora.exe SERVER=<S> LOCAL=<L>" << done
+                                          << "Installed Kelmora.exe from <S> into <L>";
+    QTest::newRow("INSTALL, the build in place")
+        << "INSTALL=Current.exe SERVER=<S> LOCAL=<L>" << done << "Current.exe is already current";
+    QTest::newRow("INSTALL, no such program") << "INSTALL=Nothing.exe SERVER=<S> LOCAL=<L>" << failed
+                                              << "Install error code:2";
+    QTest::newRow("INSTALL, a path") << "INSTALL=../Kelmora.exe SERVER=<S> LOCAL=<L>" << refused
+                                     << "Not a program file name";
+    QTest::newRow("INSTALL, no server folder")
+        << "INSTALL=Kelmora.exe SERVER=<X> LOCAL=<L>" << missing << "Missing server folder <X>";
+    QTest::newRow("INSTALL, no local folder") << "INSTALL=Kelmora.exe SERVER=<S> LOCAL=<X>"
+                                              << missing << "Install error code:3";
+    QTest::newRow("RESTORE") << "RESTORE=Current.exe LOCAL=<L>" << done << "Restored backup 01";
+    QTest::newRow("RESTORE, no such backup") << "RESTORE=Current.exe BACKUP=07 LOCAL=<L>" << failed
+                                             << "No backup 07 of Current.exe";
+    QTest::newRow("RESTORE, no local folder")
+        << "RESTORE=Current.exe LOCAL=<X>" << missing << "Missing local folder <X>";
+    QTest::newRow("UNHOLD, held") << "UNHOLD=Held.exe LOCAL=<L>" << done << "Held.exe is no longer held";
+    QTest::newRow("UNHOLD, not held") << "UNHOLD=Current.exe LOCAL=<L>" << done
+                                      << "Current.exe was not held: nothing changed";
+    QTest::newRow("UNHOLD, no such program") << "UNHOLD=Nothing.exe LOCAL=<L>" << failed
+                                             << "No program Nothing.exe in <L>, and none is held";
+    QTest::newRow("UNHOLD, no local folder")
+        << "UNHOLD=Current.exe LOCAL=<X>" << missing << "Missing local folder <X>";
+    QTest::newRow("FILESDIRCONTENTS") << "FILESDIRCONTENTS=<D> FILESDIRNAME=<L>files/filesdir.txt"
+                                      << done << "Wrote <D> as the files folder into <L>files/filesdir.txt";
+    QTest::newRow("FILESDIRCONTENTS, already there")
+        << "FILESDIRCONTENTS=<D> FILESDIRNAME=<L>named/filesdir.txt" << done
+        << "<L>named/filesdir.txt already names <D>: nothing changed";
+    QTest::newRow("FILESDIRCONTENTS, no files folder")
+        << "FILESDIRCONTENTS=<X> FILESDIRNAME=<L>files/filesdir.txt" << missing
+        << "Missing files folder <X>";
+    QTest::newRow("FILESDIRCONTENTS, no FILESDIRNAME")
+        << "FILESDIRCONTENTS=<D>" << refused << "No redirection file named";
+    QTest::newRow("WEBUPDATE, no local folder")
+        << "WEBUPDATE=Current.exe LOCAL=<X>" << missing << "Missing local folder <X>";
+}
+
+// One table of exit codes for every job, as a script meets them: QUIET, no window, what was done
+// on standard output and every failure on the error output.
+void TestInstallerProcess::everyJobSaysHowItEnded()
+{
+    QFETCH(QString, job);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString data = slash(pDir->filePath(QStringLiteral("data")));
+    const QString nowhere = slash(pDir->filePath(QStringLiteral("nowhere")));
+    QVERIFY(QDir().mkpath(data) && QDir().mkpath(local() + QStringLiteral("named")));
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "new build"));
+    QVERIFY(writeprogram(server() + QStringLiteral("Current.exe"), "current", 500));
+    QVERIFY(writeprogram(local() + QStringLiteral("Current.exe"), "current", 500));
+    QVERIFY(writeprogram(local() + QStringLiteral("Current.exe.X01"), "older", 900));
+    QVERIFY(writeprogram(local() + QStringLiteral("Held.exe"), "held"));
+    QVERIFY(writefile(local() + QStringLiteral("named/filesdir.txt"), data.toLocal8Bit() + "\r\n"));
+    QString error;
+    QVERIFY(Kelmora::setheld(local(), QStringLiteral("Held.exe"), QDateTime::currentDateTimeUtc(), error));
+    for (QString *text : { &job, &said })
+        text->replace(QStringLiteral("<S>"), server()).replace(QStringLiteral("<L>"), local())
+            .replace(QStringLiteral("<D>"), data).replace(QStringLiteral("<X>"), nowhere);
+    const TRunResult result
+        = installer(job.split(QLatin1Char(' ')) + QStringList { QStringLiteral("QUIET") }).run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, exitCode);
+    const QString &stream = exitCode == Kelmora::ExitDone ? result.output : result.errors;
+    QVERIFY2(stream.contains(said), qPrintable(QStringLiteral("out: ") + result.output
+                                        + QStringLiteral("\nerr: ") + result.errors));
+    if (exitCode == Kelmora::ExitDone)
+        QCOMPARE(result.output.count(QLatin1Char('\n')), 1);
+}
+
+void TestInstallerProcess::redirectionFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unreadable file") << QStringLiteral("unreadable")
+                                     << QStringLiteral("Cannot read <F>: access denied");
+    // Nothing may be written: the first line cannot be saved.
+    QTest::newRow("failed save") << QStringLiteral("size limit")
+                                 << QStringLiteral("Cannot write <F>: disk full");
+}
+
+// The redirection job fails with its reason on the error output, and the file keeps its lines.
+void TestInstallerProcess::redirectionFailureSaysWhy()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    const QString files = local() + QStringLiteral("files");
+    const QString file = files + QStringLiteral("/filesdir.txt");
+    QVERIFY(QDir().mkpath(files));
+    QVERIFY(QDir().mkpath(pDir->filePath(QStringLiteral("data"))));
+    QVERIFY(writefile(file, "/old/folder\r\nForward=site\r\n"));
+    said.replace(QStringLiteral("<F>"), file);
+    TInstallerRun run = installer({ QStringLiteral("Filesdircontents=") + pDir->filePath(QStringLiteral("data")),
+        QStringLiteral("Filesdirname=") + file, QStringLiteral("QUIET") });
+    if (fault == QLatin1String("unreadable")) {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+        if (QorLib::Platform::isElevated()) {
+            // The other user may write the folders, so that no helper is asked.
+            for (const QString &path : { pDir->path(), local(), pDir->filePath(QStringLiteral("home")) })
+                QVERIFY(makereadable(path));
+            QVERIFY(QFile::setPermissions(files, QFileDevice::Permissions(0x7777)));
+            run.asotheruser();
+        }
+    } else {
+        run.throughshell(QStringLiteral("trap '' XFSZ; ulimit -f 0"));
+    }
+    const TRunResult result = run.run();
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, int(Kelmora::ExitFailed));
+    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
+    if (fault == QLatin1String("unreadable"))
+        QCOMPARE(readfile(file), QByteArray("/old/folder\r\nForward=site\r\n"));
+}
+
+// --help is for a person at a terminal or a script's author: it needs no display and no settings.
+void TestInstallerProcess::helpNeedsNoDisplay()
+{
+    const TRunResult result = installer({ QStringLiteral("--help") }).withoutdisplay().run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, 0);
+    for (const char *word : { "INSTALL=", "FILESDIRCONTENTS=", "FILESDIRNAME=", "WEBUPDATE=",
+             "RESTORE=", "BACKUP=", "UNHOLD=", "QUIET", "LANGUAGE=", "DEBUG", "SERVER=", "LOCAL=",
+             "6  cancelled" })
+        QVERIFY2(result.output.contains(QLatin1String(word)), word);
+    QCOMPARE(result.errors, QString());
+}
+
+// A misspelt parameter of a job is named, and the job runs as if it were not there.
+void TestInstallerProcess::unknownParameterIsNamed()
+{
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "build"));
+    const TRunResult result = installer(installwords(QStringLiteral("Kelmora.exe"))
+        + QStringList { QStringLiteral("QUEIT"), QStringLiteral("Bakup=02") })
+                                  .withoutdisplay()
+                                  .run();
+    QVERIFY2(result.finished, qPrintable(result.errors));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.errors.contains(QStringLiteral("ignored: \"QUEIT\"")), qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(QStringLiteral("ignored: \"Bakup=02\"")), qPrintable(result.errors));
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("build"));
+}
+
 // A script that starts a job gets its exit code: after an answered warning, and with QUIET or
 // without a display, where no message is shown and none waits for an answer.
 void TestInstallerProcess::unattendedJobEndsWithItsCode()
@@ -266,7 +425,9 @@ void TestInstallerProcess::rollBackJob()
     const TRunResult result = installer(words).withoutdisplay().run();
     QVERIFY2(result.finished, qPrintable(result.errors));
     QCOMPARE(result.exitCode, exitCode);
-    QVERIFY2(result.errors.contains(said), qPrintable(result.errors));
+    // What was done on standard output, a failure on the error output.
+    const QString &stream = exitCode == 0 ? result.output : result.errors;
+    QVERIFY2(stream.contains(said), qPrintable(result.output + result.errors));
     QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), live);
     QList<Kelmora::THold> holds;
     QString error;

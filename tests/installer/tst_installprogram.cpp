@@ -2,7 +2,9 @@
 #include "installfixtures.h"
 #include "platform/qorplatform.h"
 #include "programinstall.h"
+#include "programinstall_p.h"
 
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void refusedNames_data();
     void refusedNames();
     void backupNames();
+    void backupShiftIsUndone_data();
+    void backupShiftIsUndone();
+    void lockFailuresReadAsInstallErrors();
 
 private:
     QString server() const { return slash(pDir->path() + QStringLiteral("/server")); }
@@ -239,6 +244,70 @@ void TestInstallProgram::backupNames()
         QStringLiteral("/opt/k/a.dll.X10"));
     QVERIFY(Kelmora::isplainfilename(QStringLiteral("Kelmora-new.exe")));
     QVERIFY(Kelmora::isplainfilename(QStringLiteral("my program.exe")));
+}
+
+void TestInstallProgram::backupShiftIsUndone_data()
+{
+    QTest::addColumn<QList<int>>("present"); // the backups there before
+    QTest::addColumn<int>("last"); // 10 for an install, the restored backup for a restore
+    QTest::addColumn<QStringList>("committed"); // the backups once the swap is done
+    QList<int> all;
+    for (int k = 1; k <= 10; ++k)
+        all.append(k);
+    QTest::newRow("ten backups, an install: 10 goes")
+        << all << 10
+        << QStringList { QStringLiteral("02=b1"), QStringLiteral("03=b2"), QStringLiteral("04=b3"),
+               QStringLiteral("05=b4"), QStringLiteral("06=b5"), QStringLiteral("07=b6"),
+               QStringLiteral("08=b7"), QStringLiteral("09=b8"), QStringLiteral("10=b9") };
+    QTest::newRow("gaps, an install")
+        << QList<int> { 1, 3, 10 } << 10
+        << QStringList { QStringLiteral("02=b1"), QStringLiteral("04=b3") };
+    QTest::newRow("a restore of 05: 01 to 04 move up")
+        << QList<int> { 1, 2, 5, 6 } << 5
+        << QStringList { QStringLiteral("02=b1"), QStringLiteral("03=b2"), QStringLiteral("06=b6") };
+    QTest::newRow("a restore of 01") << QList<int> { 1, 2 } << 1
+                                     << QStringList { QStringLiteral("02=b2") };
+}
+
+// A swap that fails puts every backup back, the one that made room too; a swap that succeeds
+// leaves slot 01 free for the live build and drops the one that made room.
+void TestInstallProgram::backupShiftIsUndone()
+{
+    QFETCH(QList<int>, present);
+    QFETCH(int, last);
+    QFETCH(QStringList, committed);
+    const QString name = QStringLiteral("Kelmora.exe");
+    for (int k : present)
+        QVERIFY(writefile(Kelmora::backupname(local(), name, k), "b" + QByteArray::number(k)));
+    const QStringList names = allnames(local());
+    const QStringList before = backups(local(), name);
+    {
+        Kelmora::TBackupShift shift(local(), name);
+        shift.shift(last);
+        QVERIFY(!QFileInfo::exists(Kelmora::backupname(local(), name, 1)));
+        shift.undo();
+    }
+    QCOMPARE(allnames(local()), names);
+    QCOMPARE(backups(local(), name), before);
+    {
+        Kelmora::TBackupShift shift(local(), name);
+        shift.shift(last);
+        shift.commit();
+    }
+    QCOMPARE(backups(local(), name), committed);
+    QCOMPARE(allnames(local()).size(), committed.size());
+}
+
+// The Part's first line, the detail on the second, as the install's other errors read.
+void TestInstallProgram::lockFailuresReadAsInstallErrors()
+{
+    QLockFile other(local() + QStringLiteral(".KelmoraInstaller.lock"));
+    QVERIFY(other.tryLock(0));
+    QString message;
+    QVERIFY(!Kelmora::lockforinstall(server(), local(), QStringLiteral("Kelmora.exe"), message, 300));
+    QCOMPARE(message,
+        QStringLiteral("Could not install Kelmora.exe\nAnother installation is still running in ")
+            + local());
 }
 
 QTEST_GUILESS_MAIN(TestInstallProgram)

@@ -2,6 +2,7 @@
 // installs of the highlighted entries.
 #include "installerparams.h"
 #include "installfixtures.h"
+#include "installlists.h"
 #include "kelmorainstallu.h"
 #include "programhold.h"
 #include "qorapplication.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void unattendedMissingServerFolderEnds_data();
     void unattendedMissingServerFolderEnds();
     void unattendedRefusedNameWarnsAndCloses();
+    void unattendedClosedBeforeItsTimerIsCancelled();
+    void installSaysWhatItDid();
     void controlsFollowWindowSizeAndPlacementIsSaved();
     void smallestWindowStaysReadable();
     void backupsViewRestoresAndHolds();
@@ -302,7 +305,7 @@ void TestInstallWindow::installsHighlightedOnly()
     QCOMPARE(locallv->selectedItems().size(), 2);
     QVERIFY(control<QPushButton>("Installbtn")->isEnabled());
     QVERIFY(control<QProgressBar>("ProgressBar1")->isHidden());
-    QCOMPARE(control<QLabel>("Installinglab")->text(), QString());
+    QCOMPARE(control<QLabel>("Installinglab")->text(), QStringLiteral("Installed Kelmora.exe, xABCx.dll"));
 }
 
 void TestInstallWindow::progressBarRunsThroughEveryEntry()
@@ -456,10 +459,13 @@ void TestInstallWindow::listsLockedWhileInstalling_data()
     QTest::newRow("sort the install list") << QStringLiteral("sort");
     QTest::newRow("delete highlighted entries") << QStringLiteral("delete");
     QTest::newRow("add ticked programs") << QStringLiteral("add");
+    QTest::newRow("Web Update") << QStringLiteral("web update");
+    QTest::newRow("close the window") << QStringLiteral("close");
 }
 
 // While an install walks the list, sorting would skip an entry and install another twice,
-// deleting would drop the rest, adding would grow the list under it.
+// deleting would drop the rest, adding would grow the list under it; a web update run at the
+// walk's message pump would unlock the lists under it, and a close would free what it uses.
 void TestInstallWindow::listsLockedWhileInstalling()
 {
     QFETCH(QString, action);
@@ -489,11 +495,16 @@ void TestInstallWindow::listsLockedWhileInstalling()
                 clickheader(locallv, 0);
             else if (action == QLatin1String("delete"))
                 clicklink(pWindow.get(), "DeleteLnk");
+            else if (action == QLatin1String("web update"))
+                clicklink(pWindow.get(), "WebUpdateLnk");
+            else if (action == QLatin1String("close"))
+                pWindow->close();
             else
                 QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
         });
     QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
     QVERIFY(acted);
+    QVERIFY(pWindow->isVisible());
     reply->cancelled = true;
     QVERIFY(!reply->done);
     QCOMPARE(captions(locallv), listed);
@@ -503,6 +514,7 @@ void TestInstallWindow::listsLockedWhileInstalling()
     // Unlocked again once the install is over.
     QVERIFY(control<QPushButton>("Addbtn")->isEnabled());
     QVERIFY(control<QLabel>("DeleteLnk")->isEnabled());
+    QVERIFY(control<QLabel>("WebUpdateLnk")->isEnabled());
 }
 
 void TestInstallWindow::sortingTwiceReverses()
@@ -566,6 +578,41 @@ void TestInstallWindow::unattendedRefusedNameWarnsAndCloses()
     QCOMPARE(control<QLabel>("Autolab")->text(), QStringLiteral("../evil.exe"));
     QCOMPARE(allnames(local()), QStringList());
     QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitRefused));
+}
+
+// Closed before its 500 ms: nothing was installed, and a script must not read that as done.
+void TestInstallWindow::unattendedClosedBeforeItsTimerIsCancelled()
+{
+    openwindow({ QStringLiteral("Install=Kelmora.exe"), QStringLiteral("QUIET") });
+    QVERIFY(pWindow->close());
+    QTest::qWait(800);
+    QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitCancelled));
+    QCOMPARE(allnames(local()), QStringList());
+}
+
+// A newer build on the server since the list was filled: the install list shows the date of the
+// build now in place, and the status line what was installed.
+void TestInstallWindow::installSaysWhatItDid()
+{
+    openwindow();
+    auto *serverlv = control<QTreeWidget>("Serverlv");
+    auto *locallv = control<QTreeWidget>("Locallv");
+    QTRY_COMPARE(serverlv->topLevelItemCount(), 5);
+    serverlv->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(control<QPushButton>("Addbtn"), Qt::LeftButton);
+    QCOMPARE(captions(locallv), QStringList { QStringLiteral("Kelmora.exe") });
+    const QString listed = locallv->topLevelItem(0)->text(1);
+    QVERIFY(writeprogram(server() + QStringLiteral("Kelmora.exe"), "newer build", 86400));
+    locallv->topLevelItem(0)->setSelected(true);
+    auto reply = QorTest::clickWhenModal(QStringLiteral("OK"));
+    QTest::mouseClick(control<QPushButton>("Installbtn"), Qt::LeftButton);
+    reply->cancelled = true;
+    QVERIFY(!reply->done);
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("newer build"));
+    const QString shown = locallv->topLevelItem(0)->text(1);
+    QVERIFY(shown != listed);
+    QCOMPARE(shown, Kelmora::listdatetext(QFileInfo(local() + QStringLiteral("Kelmora.exe")).lastModified()));
+    QCOMPARE(control<QLabel>("Installinglab")->text(), QStringLiteral("Installed Kelmora.exe"));
 }
 
 void TestInstallWindow::controlsFollowWindowSizeAndPlacementIsSaved()
