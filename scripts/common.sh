@@ -10,6 +10,7 @@ KELMORA_PACKAGES=(
     xvfb xauth x11-utils imagemagick xdotool lintian
     minisign nginx-light tinyproxy openssl curl
     polkitd pkexec dbus openbox
+    samba smbnetfs fuse gnuplot-nox
 )
 
 # libFuzzer comes with clang's run-time libraries.
