@@ -10,8 +10,11 @@ TLinkLabel::TLinkLabel(QWidget *parent)
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    // Blue while it can be clicked; greyed, as a button is, while the window locks it.
     QPalette blue = palette();
+    const QColor disabled = blue.color(QPalette::Disabled, QPalette::WindowText);
     blue.setColor(QPalette::WindowText, Qt::blue);
+    blue.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     setPalette(blue);
 }
 
