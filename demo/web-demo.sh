@@ -38,7 +38,7 @@ publish() {
     [ -f "$web/site.key" ] || minisign -G -W -p "$web/site.pub" -s "$web/site.key" >/dev/null
     install -m 0755 "$build/demo/standin/kelmora-standin" "$downloads/Kelmora.exe"
     rm -f "$downloads/Kelmora.exe.minisig"
-    minisign -S -s "$web/site.key" -m "$downloads/Kelmora.exe" -t "Kelmora demo build" >/dev/null
+    minisign -S -s "$web/site.key" -m "$downloads/Kelmora.exe" >/dev/null
     touch -d "2026-12-01 10:30" "$downloads/Kelmora.exe"
 }
 

@@ -81,6 +81,6 @@ void TInstallfm::WebUpdateLnkClick()
     }
     if (!update.Installed.isEmpty())
         note(QStringLiteral("Installed:\n    ") + update.Installed.join(QStringLiteral("\n    ")));
-    if (!update.Failures.isEmpty())
-        warn(update.Failures.join(QLatin1Char('\n')));
+    if (!update.Failures.isEmpty() || !update.Warnings.isEmpty())
+        warn((update.Failures + update.Warnings).join(QLatin1Char('\n')));
 }

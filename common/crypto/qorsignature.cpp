@@ -1,8 +1,10 @@
 #include "qorsignature.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 
@@ -138,10 +140,10 @@ TSignatureResult fails(TSignatureCheck check, const QString &message)
 
 } // namespace
 
-TSignatureResult verifysignature(
-    const QString &fileName, const QString &signatureFile, const QByteArray &publicKey)
+TSignatureResult verifysignature(const QString &fileName, const QString &signatureFile,
+    const QByteArray &publicKey, const QString &shownName)
 {
-    const QString name = QFileInfo(fileName).fileName();
+    const QString name = shownName.isEmpty() ? QFileInfo(fileName).fileName() : shownName;
     if (publicKey.trimmed().isEmpty())
         return fails(TSignatureCheck::NoKey,
             QStringLiteral("No trusted signing key is configured: ") + name
@@ -173,6 +175,66 @@ TSignatureResult verifysignature(
         return fails(TSignatureCheck::BadSignature,
             QStringLiteral("The signature of ") + name + QStringLiteral(" does not match it"));
     return { TSignatureCheck::Good, QString::fromUtf8(signature.trustedComment), QString() };
+}
+
+namespace {
+
+QString signedtime(qint64 timestamp)
+{
+    return QDateTime::fromSecsSinceEpoch(timestamp, Qt::UTC).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+        + QStringLiteral(" UTC");
+}
+
+} // namespace
+
+TSignedStamp signedstamp(const QString &trustedComment)
+{
+    TSignedStamp stamp;
+    for (const QString &part : trustedComment.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String("file:")))
+            stamp.file = part.mid(5);
+        bool ok = false;
+        const qint64 time = part.startsWith(QLatin1String("timestamp:")) ? part.mid(10).toLongLong(&ok) : -1;
+        if (ok && time >= 0)
+            stamp.timestamp = time;
+    }
+    return stamp;
+}
+
+QString trustedcommentof(const QString &signatureFile)
+{
+    QFile file(signatureFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = signaturelines(file.read(64 * 1024));
+    return lines.size() > 2 && lines.at(2).startsWith(kTrusted)
+        ? QString::fromUtf8(lines.at(2).mid(kTrusted.size()))
+        : QString();
+}
+
+TSignatureResult verifybuild(const QString &fileName, const QString &signatureFile,
+    const QByteArray &publicKey, const QString &targetName, const QString &liveSignatureFile)
+{
+    TSignatureResult result = verifysignature(fileName, signatureFile, publicKey, targetName);
+    if (!result.good())
+        return result;
+    const TSignedStamp stamp = signedstamp(result.trustedComment);
+    if (stamp.file.isEmpty() || stamp.timestamp < 0)
+        return fails(TSignatureCheck::NoStamp,
+            QStringLiteral("The signature of ") + targetName
+                + QStringLiteral(" names no file and signed time (it was made with a trusted "
+                                 "comment of its own): it is not installed"));
+    if (stamp.file != targetName)
+        return fails(TSignatureCheck::OtherFile,
+            QStringLiteral("The build offered as ") + targetName + QStringLiteral(" was signed as ")
+                + stamp.file + QStringLiteral(": it is not installed"));
+    const qint64 live = signedstamp(trustedcommentof(liveSignatureFile)).timestamp;
+    if (QFileInfo::exists(liveSignatureFile) && stamp.timestamp <= live)
+        return fails(TSignatureCheck::NotNewer,
+            QStringLiteral("The web site's build of ") + targetName + QStringLiteral(" was signed ")
+                + signedtime(stamp.timestamp) + QStringLiteral(", not later than the installed build (signed ")
+                + signedtime(live) + QStringLiteral("): it is not installed"));
+    return result;
 }
 
 } // namespace QorLib

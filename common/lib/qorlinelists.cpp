@@ -202,7 +202,7 @@ QString fetchfromweb(const QString &urladdress, QProgressBar *bar)
     QString error;
     if (!webfetcher()(urladdress, target, bar, error)) {
         deletefile(target);
-        failload(QStringLiteral("Cannot download ") + urladdress + QStringLiteral(": ") + error);
+        failload(QStringLiteral("Cannot download ") + shownaddress(urladdress) + QStringLiteral(": ") + error);
         return QString();
     }
     return target;

@@ -98,6 +98,9 @@ void detectcsvdelimiter(const QStringList &list, QChar &delim);
 
 // URL text
 QString urlencode(const QString &s, bool plusforspace, bool keepreserved);
+// A web address as a log or a message may show it: without the user name and password it may carry
+// (https://user:pw@host/ shows as https://host/). Other text is returned as it is.
+QString shownaddress(const QString &address);
 QString urldecode(const QString &s, bool plusisspace);
 QString urldecode(const QString &s);
 

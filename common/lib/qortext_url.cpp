@@ -2,6 +2,8 @@
 // (high, low) above, never UTF-8, so that the maker's web service reads what it always read.
 #include "qortext.h"
 
+#include <QUrl>
+
 #include "platform/qorplatform.h"
 
 namespace QorLib {
@@ -105,6 +107,14 @@ QString urldecode(const QString &s, bool plusisspace)
 QString urldecode(const QString &s)
 {
     return urldecode(s, false);
+}
+
+QString shownaddress(const QString &address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme().isEmpty() || url.userInfo().isEmpty())
+        return address;
+    return url.toDisplayString(QUrl::RemoveUserInfo);
 }
 
 } // namespace QorLib

@@ -48,6 +48,9 @@ public:
     // Posts wait for a slow service much longer (PostTimeout).
     int Timeout() const { return pTimeout; }
     void setTimeout(int aTimeout) { pTimeout = aTimeout; }
+    // The largest file GetFile takes, in bytes (0: no limit). A reply that announces more, or brings
+    // more, is stopped, as is one that announces more than the target's disk has free.
+    void setMaxFileSize(qint64 aBytes) { pMaxFileSize = aBytes; }
     // The proxy settings file last applied; setting it applies a file ("PROXY" section).
     QString ProxyINI() const { return pProxyIni; }
     void setProxyINI(const QString &aFileName) { pSetProxyIni(aFileName); }
@@ -114,12 +117,16 @@ protected:
     void takestatus(const QNetworkReply *reply);
     // aTimeout: the longest silence in milliseconds.
     QNetworkRequest makerequest(const QString &aURL, int aTimeout) const;
+    // Why a download of `aAnnounced` bytes (-1: not announced) into `aFileName` must not go on;
+    // empty when it may.
+    QString sizeproblem(qint64 aAnnounced, const QString &aFileName) const;
 
     // A service may think for minutes before it answers a post; only a connection that has
     // stayed silent this long is given up.
     static constexpr int PostTimeout = 10 * 60 * 1000;
 
     int pTimeout = 5000;
+    qint64 pMaxFileSize = 0;
     std::unique_ptr<QNetworkAccessManager> pidHTTP;
     QString pLogname;
     QStringList pLogList;

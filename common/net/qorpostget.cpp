@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QSslConfiguration>
+#include <QStorageInfo>
 
 namespace {
 
@@ -102,6 +103,20 @@ void TQorPost::runrequest(QNetworkReply *reply, Direction aDirection)
     WorkEnd();
 }
 
+QString TQorPost::sizeproblem(qint64 aAnnounced, const QString &aFileName) const
+{
+    const auto mib = [](qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20) + QStringLiteral(" MiB"); };
+    if (pMaxFileSize > 0 && aAnnounced > pMaxFileSize)
+        return QStringLiteral("The file is larger than the ") + mib(pMaxFileSize)
+            + QStringLiteral(" a download may take (") + mib(aAnnounced) + QStringLiteral(" announced)");
+    const QStorageInfo disk(QFileInfo(aFileName).absolutePath());
+    if (aAnnounced > 0 && disk.isValid() && aAnnounced > disk.bytesAvailable())
+        return QStringLiteral("Not enough free space for the file: ") + mib(aAnnounced)
+            + QStringLiteral(" announced, ") + mib(disk.bytesAvailable()) + QStringLiteral(" free in ")
+            + disk.rootPath();
+    return QString();
+}
+
 void TQorPost::takestatus(const QNetworkReply *reply)
 {
     ResponseCode = statusof(reply);
@@ -142,37 +157,53 @@ void TQorPost::getinto(const QString &aSourceURL, const QString &aFileName, bool
         pAddLog(QStringLiteral("Exception message:") + ErrorStr);
         return;
     }
-    pAddLog(QStringLiteral("Asking for: ") + aSourceURL);
+    pAddLog(QStringLiteral("Asking for: ") + QorLib::shownaddress(aSourceURL));
     if (issecure(aSourceURL))
         pAddLog(QStringLiteral("Versions=TLS 1.2 or later"));
     const QNetworkRequest request = makerequest(aSourceURL, pTimeout);
     std::unique_ptr<QNetworkReply> reply(pidHTTP->get(request));
     reply->setReadBufferSize(ReadBufferSize);
     bool written = true;
+    QString stopped;
+    const auto stop = [&](const QString &why) {
+        if (why.isEmpty() || !stopped.isEmpty())
+            return;
+        stopped = why;
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        stop(sizeproblem(length.isValid() ? length.toLongLong() : -1, aFileName));
+    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         const QByteArray chunk = reply->readAll();
+        if (pMaxFileSize > 0 && target.size() + chunk.size() > pMaxFileSize)
+            stop(sizeproblem(target.size() + chunk.size(), aFileName));
+        if (!stopped.isEmpty())
+            return;
         if (written && target.write(chunk) != chunk.size()) {
             written = false;
             reply->abort();
         }
     });
     runrequest(reply.get());
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = stopped.isEmpty() ? reply->readAll() : QByteArray();
     written = written && target.write(rest) == rest.size() && target.flush();
     const int status = statusof(reply.get());
     pAddLog(QStringLiteral("Reply: ") + QString::number(status) + QStringLiteral(": ")
         + statustextof(reply.get()));
-    good = written && status == 200 && bodycomplete(reply.get(), target.size());
+    good = stopped.isEmpty() && written && status == 200 && bodycomplete(reply.get(), target.size());
     target.close();
     if (good)
         return;
-    pErrstr = !written ? QStringLiteral("Cannot write ") + aFileName + QStringLiteral(": ")
+    pErrstr = !stopped.isEmpty() ? stopped
+        : !written ? QStringLiteral("Cannot write ") + aFileName + QStringLiteral(": ")
             + target.errorString()
         : reply->error() != QNetworkReply::NoError ? reply->errorString()
         : status != 200 ? QStringLiteral("Reply ") + QString::number(status) + QLatin1Char(' ')
                 + statustextof(reply.get())
                         : QStringLiteral("Incomplete reply");
-    pAddLog(QStringLiteral("Exception:") + pErrstr + QLatin1Char(' ') + aSourceURL);
+    pAddLog(QStringLiteral("Exception:") + pErrstr + QLatin1Char(' ') + QorLib::shownaddress(aSourceURL));
 }
 
 bool TQorPost::OpenURL(const QString &aURL)
@@ -184,7 +215,7 @@ bool TQorPost::OpenURL(const QString &aURL)
     runrequest(reply.get());
     // An error status counts as a failed try too; the status line follows below.
     if (reply->error() != QNetworkReply::NoError)
-        pAddLog(QStringLiteral("Tried: ") + aURL + QStringLiteral(" but failed."));
+        pAddLog(QStringLiteral("Tried: ") + QorLib::shownaddress(aURL) + QStringLiteral(" but failed."));
     ReplyStr = QorLib::Platform::fromSystem8Bit(reply->readAll());
     takestatus(reply.get());
     for (const auto &[name, value] : reply->rawHeaderPairs()) {

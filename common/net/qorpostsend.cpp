@@ -1,6 +1,8 @@
 // TQorPost's uploads: the multipart form of PostFile and PostNoFile, and the raw body of PostRaw.
 #include "qorpost.h"
 
+#include "qortext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -99,7 +101,7 @@ bool TQorPost::PostFile(const QString &aFilename)
         return false;
     }
     applyUserProxy();
-    pAddLog(pWebsite);
+    pAddLog(QorLib::shownaddress(pWebsite));
     pParams.append({ pName, aFilename, true });
     pAddLog(QStringLiteral("Parameter=") + pName + QLatin1Char(' ') + aFilename);
     QString failure;
@@ -110,7 +112,7 @@ bool TQorPost::PostFile(const QString &aFilename)
     }
     ResponseText = pErrstr = failure;
     pAddLog(failure);
-    pAddLog(QStringLiteral("Site = ") + pWebsite);
+    pAddLog(QStringLiteral("Site = ") + QorLib::shownaddress(pWebsite));
     pAddLog(QStringLiteral("Filename = ") + aFilename);
     pAddLog(QStringLiteral("Name = ") + pName);
     return false;
@@ -143,7 +145,7 @@ bool TQorPost::PostNoFile()
         return good;
     ResponseText = pErrstr = failure + QStringLiteral("   ") + ResponseText;
     pAddLog(failure);
-    pAddLog(QStringLiteral("Site = ") + pWebsite);
+    pAddLog(QStringLiteral("Site = ") + QorLib::shownaddress(pWebsite));
     pAddLog(QStringLiteral("Name = ") + pName);
     return false;
 }

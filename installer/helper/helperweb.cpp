@@ -3,6 +3,8 @@
 // can write, and verified there against the machine's signing key.
 #include "helperjobs.h"
 
+#include "helperwords.h"
+
 #include "programinstall.h"
 #include "installerparams.h"
 #include "programinstall_p.h"
@@ -12,6 +14,7 @@
 #include "platform/qorplatformfiles.h"
 #include "qorsignature.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,16 +33,39 @@ qint64 ceiling()
     return qint64(QorLib::Machine::readNumber(QorLib::Machine::MaxProgramMB)) << 20;
 }
 
-// A minisign signature is four lines; anything longer is not one.
-bool readsignature(QFile &input, QByteArray &signature)
+// The server build's time, which the installed copy takes; a time that cannot be is ignored.
+QDateTime readmodified(const QByteArray &line)
 {
+    bool ok = false;
+    const qint64 seconds = line.mid(ModifiedWord.size()).trimmed().toLongLong(&ok);
+    const qint64 latest = QDateTime::currentSecsSinceEpoch() + 24 * 60 * 60;
+    return ok && seconds > 0 && seconds < latest ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime();
+}
+
+// The head of the input: the build's time, then a minisign signature of four lines; anything
+// longer is not one.
+bool readhead(QFile &input, QByteArray &signature, QDateTime &modified)
+{
+    QByteArray line = input.readLine(SignatureLineLimit);
+    if (line.startsWith(ModifiedWord)) {
+        modified = readmodified(line);
+        line = input.readLine(SignatureLineLimit);
+    }
     for (int i = 0; i < SignatureLines; ++i) {
-        const QByteArray line = input.readLine(SignatureLineLimit);
+        if (i > 0)
+            line = input.readLine(SignatureLineLimit);
         if (!line.endsWith('\n'))
             return false;
         signature += line;
     }
     return true;
+}
+
+void stamp(const QString &staged, const QDateTime &modified)
+{
+    QFile file(staged);
+    if (modified.isValid() && file.open(QIODevice::ReadWrite))
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 bool writeprivate(const QString &path, const QByteArray &bytes)
@@ -73,10 +99,16 @@ QString readbuild(QFile &input, const QString &staged)
     return error ? QorLib::Platform::errorDescription(error) : QString();
 }
 
-QString verifystaged(const QString &staged, const QString &signature)
+QByteArray signingkey()
 {
-    const QorLib::TSignatureResult check = QorLib::verifysignature(
-        staged, signature, QorLib::Machine::read(QorLib::Machine::SigningKey).toLatin1());
+    return QorLib::Machine::read(QorLib::Machine::SigningKey).toLatin1();
+}
+
+// Signed for this very name, and later than the build in place.
+QString verifystaged(const QString &staged, const QString &signature, const QString &live)
+{
+    const QorLib::TSignatureResult check = QorLib::verifybuild(staged, signature, signingkey(),
+        QFileInfo(live).fileName(), live + SignatureSuffix);
     return check.good() ? QString() : check.message;
 }
 
@@ -108,7 +140,8 @@ int webupdatejob(const TJobContext &context)
     QFile input;
     input.open(stdin, QIODevice::ReadOnly);
     QByteArray signature;
-    if (!readsignature(input, signature))
+    QDateTime modified;
+    if (!readhead(input, signature, modified))
         return refuse(name, QStringLiteral("no signature arrived"), {});
     QString message;
     const auto lock = lockinstallfolder(context.localFolder, message);
@@ -121,9 +154,10 @@ int webupdatejob(const TJobContext &context)
     if (problem.isEmpty() && !writeprivate(stagedSignature, signature))
         problem = QStringLiteral("its signature could not be kept");
     if (problem.isEmpty())
-        problem = verifystaged(staged, stagedSignature);
+        problem = verifystaged(staged, stagedSignature, live);
     if (!problem.isEmpty())
         return refuse(name, problem, { staged, stagedSignature });
+    stamp(staged, modified);
     reportstatus(QStringLiteral("Installing ") + name);
     if (!installstaged(context.localFolder, name, staged, message))
         return refuse(name, message, { staged, stagedSignature });
@@ -143,9 +177,11 @@ int updaterjob(const TJobContext &context)
     int error = QorLib::Platform::copyOrdinaryFile(source, copy, ceiling(), problem);
     if (error == 0)
         error = QorLib::Platform::copyOrdinaryFile(source + SignatureSuffix, copy + SignatureSuffix, 1 << 16, problem);
-    if (error == 0)
-        problem = verifystaged(copy, copy + SignatureSuffix);
-    else
+    if (error == 0) {
+        const QorLib::TSignatureResult check
+            = QorLib::verifysignature(copy, copy + SignatureSuffix, signingkey(), UpdaterName);
+        problem = check.message;
+    } else
         problem = source + QStringLiteral(": ") + problem;
     if (!problem.isEmpty()) {
         reportwarning(QStringLiteral("The updater is not started: ") + problem);

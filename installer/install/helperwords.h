@@ -3,8 +3,9 @@
 // action, a job and plain program names; the action is what polkit asks about:
 //   update install <name>...           from the machine's programs folder   (no password)
 //   update filesdir                    the redirection file, from the machine's files folder
-//   update webupdate <name>            a signed build read from standard input: the
-//                                      ".minisig" text first, then the build's bytes
+//   update webupdate <name>            a signed build read from standard input: a line
+//                                      "modified:<unix time>" (the server build's time), the
+//                                      ".minisig" text, then the build's bytes
 //   manage installfrom <folder> <name>...   from a folder the administrator approves
 //   manage restore <name> [<backup>]
 //   manage unhold <name>
@@ -13,6 +14,7 @@
 // "status <text>", "note <text>"); its warnings go to the error output; it ends with the
 // installer's exit codes.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,8 @@ inline const QString InstallFromJob = QStringLiteral("installfrom");
 inline const QString RestoreJob = QStringLiteral("restore");
 inline const QString UnholdJob = QStringLiteral("unhold");
 inline const QString UpdaterJob = QStringLiteral("updater");
+
+inline const QByteArray ModifiedWord = QByteArrayLiteral("modified:");
 
 inline const QString ProgressWord = QStringLiteral("progress");
 inline const QString StatusWord = QStringLiteral("status");

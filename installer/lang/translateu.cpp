@@ -1,6 +1,7 @@
 #include "translateu.h"
 
 #include "platform/qoriniprofile.h"
+#include "platform/qormachine.h"
 #include "qorfiles.h"
 #include "qormessages.h"
 #include "qornettls.h"
@@ -15,7 +16,6 @@ namespace Kelmora {
 
 namespace {
 
-const QString DefaultHost = QStringLiteral("translate.googleapis.com");
 constexpr int TransferTimeoutMs = 30000;
 
 bool mustencode(uchar c)
@@ -90,16 +90,12 @@ bool readjsonstring(const QString &body, qsizetype at, QString &result)
 
 QString translatehost()
 {
-    return translatehost(QorLib::ProgramDataPath() + QStringLiteral("Kelmora.ini"));
+    return translatehost(QorLib::Machine::file(QorLib::Machine::TranslateHost));
 }
 
 QString translatehost(const QString &aIniFile)
 {
-    const QorLib::TQorIniFile ini(aIniFile);
-    const QString host
-        = ini.ReadString(QStringLiteral("Languages"), QStringLiteral("TranslateHost"), QString())
-              .trimmed();
-    return host.isEmpty() ? DefaultHost : host;
+    return QorLib::Machine::read(QorLib::TQorIniFile(aIniFile), QorLib::Machine::TranslateHost);
 }
 
 QByteArray encodetranslatetext(const QString &aText)

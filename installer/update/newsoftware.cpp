@@ -33,11 +33,6 @@ void say(QLabel &label, const QString &text)
     QCoreApplication::processEvents();
 }
 
-QString tempdownload()
-{
-    return QorLib::MyDocumentsPath() + QStringLiteral("__TMPQorInstall.tmp");
-}
-
 bool exists(const QString &file)
 {
     return QFileInfo::exists(file);
@@ -117,7 +112,7 @@ void tnewsoftware::checkone(
                     + request + QStringLiteral("\r\ngf=") + reply.left(500),
                 0, QString());
         for (const QString &line : reply.split(QLatin1Char('\n')))
-            listifnewer(localFolder, line, alabel);
+            listifnewer(localFolder, name, line, alabel);
     } catch (const ESOAPError &e) {
         errorstr = QStringLiteral("Error:") + e.Message();
     } catch (const QorLib::EConvertError &e) {
@@ -125,12 +120,21 @@ void tnewsoftware::checkone(
     }
 }
 
-// Only plain names count: the reply must not lead the install outside the local folder.
-void tnewsoftware::listifnewer(const QString &localFolder, const QString &line, QLabel &alabel)
+// Only the program asked about counts: one reply must not replace another program, such as the
+// updater that runs with rights. A plain name keeps the install inside the local folder.
+void tnewsoftware::listifnewer(
+    const QString &localFolder, const QString &asked, const QString &line, QLabel &alabel)
 {
     const QString name = QorLib::findnamepart(line);
     const QString value = QorLib::findvaluepart(line);
     say(alabel, name + QLatin1Char('=') + value);
+    if (name.isEmpty())
+        return;
+    if (name != asked) {
+        logtoboth({ QStringLiteral("Ignored a reply record for ") + name
+            + QStringLiteral(", which was not asked about (asked: ") + asked + QLatin1Char(')') });
+        return;
+    }
     QStringList fields;
     QorLib::splitcsv(value, &fields, QLatin1Char('|'));
     const QString local = localFolder + name;
@@ -149,6 +153,11 @@ bool tnewsoftware::getnewsoftware(const QString &exefolder, const QString &exena
     const QString target = QorLib::addtrailing(exefolder) + exename;
     const QString folder = webfolder.isEmpty() ? DefaultDownloadFolder : webfolder;
     const QString temp = tempdownload();
+    if (temp.isEmpty()) {
+        reportfailure(QStringLiteral("Cannot make a download folder in ") + QorLib::MyDocumentsPath());
+        QorLib::cursornormal();
+        return false;
+    }
     QDir().mkpath(exefolder);
     errorstr.clear();
     bool result = download(pSettings.downloadurl(folder, exename), temp)
@@ -187,10 +196,11 @@ bool tnewsoftware::download(const QString &url, const QString &tempFile)
     }
     const auto post = AProgressbar ? std::make_unique<TQorPost>(AProgressbar)
                                    : std::make_unique<TQorPost>();
+    post->setMaxFileSize(pSettings.MaxDownloadBytes);
     if (post->GetFile(url, tempFile))
         return true;
-    reportfailure(
-        QStringLiteral("Cannot download ") + url + QStringLiteral(": ") + post->ReportError());
+    reportfailure(QStringLiteral("Cannot download ") + QorLib::shownaddress(url) + QStringLiteral(": ")
+        + post->ReportError());
     return false;
 }
 
@@ -199,11 +209,12 @@ bool tnewsoftware::downloadsignature(
     const QString &url, const QString &exename, const QString &tempFile)
 {
     const auto post = std::make_unique<TQorPost>();
+    post->setMaxFileSize(64 * 1024);
     QorLib::deletefile(tempFile);
     if (post->GetFile(url, tempFile))
         return true;
     reportfailure(QStringLiteral("The web site has no signature for ") + exename
-        + QStringLiteral(", so it is not installed (") + url + QStringLiteral(": ")
+        + QStringLiteral(", so it is not installed (") + QorLib::shownaddress(url) + QStringLiteral(": ")
         + post->ReportError() + QLatin1Char(')'));
     return false;
 }
@@ -234,6 +245,18 @@ bool tnewsoftware::verified(const QString &file)
     return false;
 }
 
+// A build replaces the live one only when it was signed for its name, later than the live one.
+bool tnewsoftware::verifiedbuild(const QString &downloaded, const QString &live)
+{
+    const QorLib::TSignatureResult check = QorLib::verifybuild(downloaded,
+        downloaded + SignatureSuffix, pSettings.SigningKey, QFileInfo(live).fileName(),
+        live + SignatureSuffix);
+    if (check.good())
+        return true;
+    reportfailure(check.message);
+    return false;
+}
+
 bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QString &livefolder,
     const QString &exename, const QString &emailname, const QString &emailbody,
     const QString &sitename)
@@ -243,7 +266,7 @@ bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QStri
     const QString live = QorLib::addtrailing(livefolder);
     if (!exists(downloaded))
         return true;
-    if (!verified(downloaded))
+    if (!verifiedbuild(downloaded, live + exename))
         return false;
     if (!installwithrights(downloaded, live, exename))
         return false;
@@ -273,7 +296,9 @@ bool tnewsoftware::installwithrights(
 {
     if (needshelper(live)) {
         QFile signature(downloaded + SignatureSuffix);
-        const QByteArray head = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+        const QByteArray head = Helper::ModifiedWord
+            + QByteArray::number(QFileInfo(downloaded).lastModified().toSecsSinceEpoch()) + '\n'
+            + (signature.open(QIODevice::ReadOnly) ? signature.read(64 * 1024) : QByteArray());
         const TJobOutcome outcome = runhelper(live,
             { Helper::UpdateAction, Helper::WebUpdateJob, exename }, {}, head, downloaded);
         if (!outcome.done())
@@ -288,6 +313,16 @@ bool tnewsoftware::installwithrights(
     // The signature goes with the build, so that the updater can be checked again before it runs.
     QorLib::copyfilereplace(downloaded + SignatureSuffix, live + exename + SignatureSuffix);
     return true;
+}
+
+// Each run downloads into a folder of its own, made exclusively and removed with the run: two
+// runs at once (two users' launchers, a scheduled job and the window) never share a file.
+QString tnewsoftware::tempdownload()
+{
+    if (!pDownloads)
+        pDownloads = std::make_unique<QTemporaryDir>(
+            QorLib::MyDocumentsPath() + QStringLiteral("__TMPQorInstall-XXXXXX"));
+    return pDownloads->isValid() ? pDownloads->filePath(QStringLiteral("__TMPQorInstall.tmp")) : QString();
 }
 
 QString tnewsoftware::stagingfolder(const QString &livefolder)
@@ -310,7 +345,12 @@ void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
         say(Alab, QStringLiteral("Downloading Installer..."));
         const QString newFolder = stagingfolder(folder);
         QDir().mkpath(newFolder);
-        getnewsoftware(newFolder, updatername(), QString(), QString(), QString());
+        // Only what this run downloaded: an updater left in the folder by an earlier run is not it.
+        QorLib::deletefile(QorLib::addtrailing(newFolder) + updatername());
+        if (!getnewsoftware(newFolder, updatername(), QString(), QString(), QString())) {
+            say(Alab, QString());
+            return;
+        }
         QCoreApplication::processEvents();
         say(Alab, QStringLiteral("Installing Installer..."));
         installnewsoftware(newFolder, folder, updatername(), QString(), QString(), QString());

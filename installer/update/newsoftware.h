@@ -61,12 +61,15 @@ private:
     QString callservice(TServiceCall aCall, const QString &aRequest) const;
     void checkone(const QString &localFolder, const QString &webFolder, const QString &name,
         QLabel &alabel);
-    void listifnewer(const QString &localFolder, const QString &line, QLabel &alabel);
+    void listifnewer(const QString &localFolder, const QString &asked, const QString &line,
+        QLabel &alabel);
     bool download(const QString &url, const QString &tempFile);
     bool downloadsignature(const QString &url, const QString &exename, const QString &tempFile);
     bool putinplace(const QString &tempFile, const QString &target);
     bool verified(const QString &file);
+    bool verifiedbuild(const QString &downloaded, const QString &live);
     bool installwithrights(const QString &downloaded, const QString &live, const QString &exename);
+    QString tempdownload();
     void reportfailure(const QString &aMessage);
     void sendreport(const QString &aLogHead, const QString &aEmail, const QString &aSubject,
         const QStringList &aBody);
@@ -76,6 +79,7 @@ private:
     Warner pWarner;
     QString flogfolder;
     std::unique_ptr<QTemporaryDir> pPrivateStaging;
+    std::unique_ptr<QTemporaryDir> pDownloads;
 };
 
 // The pieces of a request and of a reply, as the service reads and writes them.

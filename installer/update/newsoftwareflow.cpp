@@ -7,7 +7,9 @@
 #include "qortext.h"
 #include "soapclient.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextStream>
@@ -25,6 +27,12 @@ TWebUpdate::TWebUpdate(tnewsoftware &aNews, const QString &aLocalFolder, const Q
 
 bool TWebUpdate::prepare(const TUpdateSettings &aSettings, QString &aError)
 {
+    // The service's password and the builds never travel in the clear.
+    if (!aSettings.endpoint().startsWith(QLatin1String("https://"))) {
+        aError = QStringLiteral("The web update needs HTTPS, and this computer's TLS library could "
+                                "not be loaded: nothing was checked or downloaded");
+        return false;
+    }
     if (aSettings.CAFile.isEmpty() || QorNet::trustextracafile(aSettings.CAFile, aError))
         return true;
     aError = QStringLiteral("Cannot use the certificates of ") + aSettings.CAFile
@@ -65,7 +73,7 @@ bool TWebUpdate::install(const QStringList &aRecords, QLabel &aLabel)
     for (const QString &record : aRecords) {
         const QString name = QorLib::findnamepart(record);
         aLabel.setText(name);
-        if (installone(name))
+        if (installone(name, recordtime(record)))
             Installed.append(describerecord(record));
         else
             all = false;
@@ -74,41 +82,62 @@ bool TWebUpdate::install(const QStringList &aRecords, QLabel &aLabel)
     return all;
 }
 
-// The build goes through the "new" folder; the live one is replaced only once it verified.
-bool TWebUpdate::installone(const QString &aName)
+// The build goes through a staging folder; the live one is replaced only once it verified. It
+// takes the server build's time, so that the launcher's comparison with the share stays right.
+bool TWebUpdate::installone(const QString &aName, const QDateTime &aBuilt)
 {
     const QString staging = pNews.stagingfolder(pLocal);
     const QString staged = QorLib::addtrailing(staging) + aName;
     const bool got = reported(
         [&] { return pNews.getnewsoftware(staging, aName, QString(), QString(), QString()); },
-        staged);
+        [&] { return QFileInfo::exists(staged); });
     if (!got) {
         Failures.append(aName + QStringLiteral(": ") + pNews.errorstr);
         return false;
     }
+    stamp(staged, aBuilt);
     pNews.errorstr.clear();
     const bool installed = reported(
         [&] {
             return pNews.installnewsoftware(staging, pLocal, aName, pReportTo,
                 QStringLiteral("Web update of ") + pLocal, QString());
         },
-        staged);
+        [&] { return !QFileInfo::exists(staged); });
     if (!installed || QFileInfo::exists(staged)) {
         Failures.append(aName + QStringLiteral(": ") + pNews.errorstr);
+        QFile::remove(staged);
+        QFile::remove(staged + QStringLiteral(".minisig"));
         return false;
     }
     return true;
 }
 
-// A report that cannot be sent does not undo the step: whether the step's file moved tells.
-bool TWebUpdate::reported(const std::function<bool()> &aStep, const QString &aFile)
+// A report that cannot be sent does not undo the step, and is no failure of it: `aDone` tells
+// whether the step itself was done.
+bool TWebUpdate::reported(const std::function<bool()> &aStep, const std::function<bool()> &aDone)
 {
     try {
         return aStep();
     } catch (const ESOAPError &e) {
-        Failures.append(QStringLiteral("The e-mail report could not be sent: ") + e.Message());
-        return QFileInfo::exists(aFile);
+        Warnings.append(QStringLiteral("The e-mail report could not be sent: ") + e.Message());
+        return aDone();
     }
+}
+
+QDateTime TWebUpdate::recordtime(const QString &aRecord)
+{
+    QStringList fields;
+    QorLib::splitcsv(QorLib::findvaluepart(aRecord), &fields, QLatin1Char('|'));
+    return QorLib::ddmmyyyyhhmmsstodt(fields.value(1));
+}
+
+void TWebUpdate::stamp(const QString &aFile, const QDateTime &aTime)
+{
+    if (!aTime.isValid())
+        return;
+    QFile file(aFile);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(aTime, QFileDevice::FileModificationTime);
 }
 
 QString describerecord(const QString &aRecord)
@@ -165,6 +194,8 @@ int runwebupdate(const QStringList &aWords, const QString &aOwnFolder)
     update.install(newer, label);
     for (const QString &done : update.Installed)
         out() << "Installed " << done << Qt::endl;
+    for (const QString &warning : update.Warnings)
+        warnonstderr(warning);
     for (const QString &failure : update.Failures)
         warnonstderr(failure);
     return update.Failures.isEmpty() ? ExitDone : ExitFailed;

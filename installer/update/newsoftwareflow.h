@@ -4,6 +4,7 @@
 
 #include "newsoftware.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,8 @@ class TWebUpdate
 public:
     TWebUpdate(tnewsoftware &aNews, const QString &aLocalFolder, const QString &aReportTo);
 
-    // Trusts the settings' extra certificates; false with the reason when they cannot be used.
+    // Refuses to go on without HTTPS; trusts the settings' extra certificates. False with the
+    // reason when the update cannot run safely.
     static bool prepare(const TUpdateSettings &aSettings, QString &aError);
     // What to check in the local folder: its ".progstxt" file when it has one, else the names.
     static QStringList checkpaths(const QString &aLocalFolder, const QStringList &aNames);
@@ -29,10 +31,14 @@ public:
 
     QStringList Installed;
     QStringList Failures;
+    // What went wrong beside the updates themselves (an e-mail report that was not sent).
+    QStringList Warnings;
 
 private:
-    bool installone(const QString &aName);
-    bool reported(const std::function<bool()> &aStep, const QString &aFile);
+    bool installone(const QString &aName, const QDateTime &aBuilt);
+    bool reported(const std::function<bool()> &aStep, const std::function<bool()> &aDone);
+    static QDateTime recordtime(const QString &aRecord);
+    static void stamp(const QString &aFile, const QDateTime &aTime);
 
     tnewsoftware &pNews;
     QString pLocal;

@@ -44,6 +44,9 @@ QNetworkProxy proxyof(const std::optional<TExtraSoapConfig> &node)
         node->UserName, node->Password);
 }
 
+constexpr qint64 MaxReplyBytes = 8 << 20;
+const char TooLargeProperty[] = "kelmoraTooLarge";
+
 int statusof(const QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -121,6 +124,15 @@ std::unique_ptr<QNetworkReply> THTTPRIO::run(QNetworkReply *started)
     std::unique_ptr<QNetworkReply> reply(started);
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The service answers in kilobytes: a reply past the limit is stopped before it fills memory.
+    QNetworkReply *watched = reply.get();
+    QObject::connect(watched, &QNetworkReply::downloadProgress, &loop,
+        [watched](qint64 received, qint64 total) {
+            if (received <= MaxReplyBytes && total <= MaxReplyBytes)
+                return;
+            watched->setProperty(TooLargeProperty, true);
+            watched->abort();
+        });
     if (!reply->isFinished())
         loop.exec();
     return reply;
@@ -138,6 +150,9 @@ TSoapReply THTTPRIO::call(const TSoapInterfaceInfo &intf, const TSoapOperation &
                      : QByteArrayLiteral("text/xml"));
     post.setRawHeader("SOAPAction", '"' + intf.ActionFor(op.Name).toUtf8() + '"');
     const auto reply = run(manager().post(post, body));
+    if (reply->property(TooLargeProperty).toBool())
+        throw ESOAPError(QStringLiteral("The reply of ") + at + QStringLiteral(" is larger than ")
+            + QString::number(MaxReplyBytes >> 20) + QStringLiteral(" MiB: it is not read"));
     if (statusof(reply.get()) == 0)
         throwunreached(reply.get(), at, Timeout);
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -30,6 +30,9 @@ TUpdateSettings TUpdateSettings::read(const QString &aIniFile)
     s.SigningKey = text(Machine::SigningKey).toLatin1();
     s.CAFile = text(Machine::CAFile);
     s.ReportTo = text(Machine::ReportTo);
+    bool ok = false;
+    const qint64 mib = text(Machine::MaxDownloadMB).toLongLong(&ok);
+    s.MaxDownloadBytes = (ok && mib > 0 ? mib : QByteArray(Machine::MaxDownloadMB.fallback).toLongLong()) << 20;
     return s;
 }
 QString TUpdateSettings::endpoint() const

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace Kelmora {
 
@@ -15,6 +16,7 @@ struct TUpdateSettings {
     QByteArray SigningKey; // the minisign public key builds must be signed with
     QString CAFile; // extra certificates to trust, for proxies that inspect TLS
     QString ReportTo; // recipient of the reports of unattended runs; none when empty
+    qint64 MaxDownloadBytes = 0; // the largest build a download takes
 
     // The settings file and the values in its [Update] section, defaults for those missing.
     static QString settingsfile();

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void checks_data();
     void checks();
     void keyAsFileOrLine();
+    void buildRules_data();
+    void buildRules();
 
 private:
     QString path(const QString &name) const { return pDir.filePath(name); }
@@ -148,6 +150,47 @@ void TestSignature::keyAsFileOrLine()
     QVERIFY(QorLib::verifysignature(program, signature, line).good());
     QCOMPARE(int(QorLib::verifysignature(program, signature, "RWQ notakey").check),
         int(TSignatureCheck::BadKey));
+}
+
+void TestSignature::buildRules_data()
+{
+    QTest::addColumn<QString>("signature"); // of the offered build
+    QTest::addColumn<QString>("target"); // the name it is installed as
+    QTest::addColumn<QString>("live"); // the kept signature of the build in place; "" none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first signed build") << "dated2.minisig" << "Kelmora.exe" << "" << int(TSignatureCheck::Good);
+    QTest::newRow("later than the live one") << "dated2.minisig" << "Kelmora.exe" << "dated1.minisig" << int(TSignatureCheck::Good);
+    QTest::newRow("older than the live one") << "dated1.minisig" << "Kelmora.exe" << "dated2.minisig" << int(TSignatureCheck::NotNewer);
+    QTest::newRow("the live one again") << "dated2.minisig" << "Kelmora.exe" << "dated2.minisig" << int(TSignatureCheck::NotNewer);
+    QTest::newRow("live one without a signed time") << "dated1.minisig" << "Kelmora.exe" << "Kelmora.exe.minisig" << int(TSignatureCheck::Good);
+    QTest::newRow("offered as another program") << "dated2.minisig" << "Tool.exe" << "" << int(TSignatureCheck::OtherFile);
+    QTest::newRow("name in other letter case") << "dated2.minisig" << "kelmora.exe" << "" << int(TSignatureCheck::OtherFile);
+    QTest::newRow("a comment of its own, no signed time") << "Kelmora.exe.minisig" << "Kelmora.exe" << "" << int(TSignatureCheck::NoStamp);
+    QTest::newRow("a bad signature stays bad") << "other.minisig" << "Kelmora.exe" << "" << int(TSignatureCheck::OtherKey);
+}
+
+// minisign's own trusted comment names the file and the time of signing: a build is installed
+// only under that name, and only when signed later than the build in place.
+void TestSignature::buildRules()
+{
+    QFETCH(QString, signature);
+    QFETCH(QString, target);
+    QFETCH(QString, live);
+    QFETCH(int, expected);
+    if (!QFile::exists(path(QStringLiteral("dated2.minisig")))) {
+        for (const char *name : { "dated1.minisig", "dated2.minisig" }) {
+            QVERIFY(minisign({ QStringLiteral("-S"), QStringLiteral("-s"), QStringLiteral("site.key"),
+                QStringLiteral("-x"), QLatin1String(name), QStringLiteral("-m"), QStringLiteral("Kelmora.exe") }));
+            QTest::qWait(1100); // the signed time counts in seconds
+        }
+    }
+    const QorLib::TSignatureResult result = QorLib::verifybuild(path(QStringLiteral("Kelmora.exe")),
+        path(signature), readfile(QStringLiteral("site.pub")), target,
+        live.isEmpty() ? path(QStringLiteral("none.minisig")) : path(live));
+    QVERIFY2(int(result.check) == expected, qPrintable(result.message));
+    QCOMPARE(result.message.isEmpty(), result.good());
+    if (expected == int(TSignatureCheck::NotNewer))
+        QVERIFY2(result.message.contains(QLatin1String(" UTC")), qPrintable(result.message));
 }
 
 QTEST_GUILESS_MAIN(TestSignature)

@@ -136,17 +136,35 @@ check "the refusal says it is a link" grep -q 'link' <<<"$out"
 check "the live build stays" [ "$(bytes_of "$local_dir/Kelmora.exe")" = "build 2" ]
 rm "$share/Kelmora.exe"; mv "$root/real.exe" "$share/Kelmora.exe"
 
-# 5. Signed builds through the update action, on the helper's standard input.
-build "$root/web.exe" "web build 3" "2026-04-01"
-minisign -S -s "$root/site.key" -m "$root/web.exe" -x "$root/web.sig" >/dev/null </dev/null
-minisign -S -s "$root/other.key" -m "$root/web.exe" -x "$root/foreign.sig" >/dev/null </dev/null
-cat "$root/foreign.sig" "$root/web.exe" | as_user pkexec "$local_dir/kelmora-helper" update webupdate Kelmora.exe; code=$?
-check "a build of another key is refused" [ "$code" -eq 1 ]
-check "the live build stays after the refusal" [ "$(bytes_of "$local_dir/Kelmora.exe")" = "build 2" ]
-cat "$root/web.sig" "$root/web.exe" | as_user pkexec "$local_dir/kelmora-helper" update webupdate Kelmora.exe; code=$?
-check "a signed build installs" [ "$code" -eq 0 ]
+
+# 5. Signed builds through the update action, on the helper's standard input: the build's time,
+#    its signature, its bytes. Signed for its name and later than the build in place, or refused.
+web=$root/web
+mkdir -p "$web"
+build "$web/Kelmora.exe" "web build 3" "2026-04-01"
+build "$web/Tool.exe" "web build 3" "2026-04-01"
+minisign -S -s "$root/other.key" -m "$web/Kelmora.exe" -x "$web/foreign.sig" >/dev/null </dev/null
+minisign -S -s "$root/site.key" -m "$web/Tool.exe" -x "$web/tool.sig" >/dev/null </dev/null
+minisign -S -s "$root/site.key" -m "$web/Kelmora.exe" -x "$web/old.sig" >/dev/null </dev/null
+sleep 1
+minisign -S -s "$root/site.key" -m "$web/Kelmora.exe" -x "$web/good.sig" >/dev/null </dev/null
+send() { # signature file; prints the helper's exit code
+    { printf 'modified:%s\n' "$(date -d 2026-04-01 +%s)"; cat "$1" "$web/Kelmora.exe"; } \
+        | as_user pkexec "$local_dir/kelmora-helper" update webupdate Kelmora.exe >/dev/null 2>&1
+    echo $?
+}
+intact() { [ "$(bytes_of "$local_dir/Kelmora.exe")" = "build 2" ] && [ "$(bytes_of "$local_dir/Kelmora.exe.X01")" = "build 1" ]; }
+check "a build of another key is refused" [ "$(send "$web/foreign.sig")" -eq 1 ]
+check "the live build and backups stay after it" intact
+check "another program's signature is refused" [ "$(send "$web/tool.sig")" -eq 1 ]
+check "the live build and backups stay after that" intact
+check "a signed build installs" [ "$(send "$web/good.sig")" -eq 0 ]
 check "the signed build is live" [ "$(bytes_of "$local_dir/Kelmora.exe")" = "web build 3" ]
-check "its signature is kept beside it" cmp -s "$root/web.sig" "$local_dir/Kelmora.exe.minisig"
+check "it has the server build's time" [ "$(stat -c %Y "$local_dir/Kelmora.exe")" = "$(date -d 2026-04-01 +%s)" ]
+check "its signature is kept beside it" cmp -s "$web/good.sig" "$local_dir/Kelmora.exe.minisig"
+check "an older signed build is refused" [ "$(send "$web/old.sig")" -eq 1 ]
+check "the same signed build again is refused" [ "$(send "$web/good.sig")" -eq 1 ]
+check "the newer build stays" [ "$(bytes_of "$local_dir/Kelmora.exe")" = "web build 3" ]
 
 # 6. Settings that others may change: the helper refuses to run.
 chmod 666 "$etc/KelmoraStart.ini"

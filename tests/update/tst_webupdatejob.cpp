@@ -3,6 +3,7 @@
 // installer's exit codes.
 #include "updatesite.h"
 
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,9 +29,14 @@ private Q_SLOTS:
     void job_data();
     void job();
     void missingLocalFolder();
+    void refusals_data();
+    void refusals();
+    void twoUpdatesAtOnce();
 
 private:
-    TRun run(const QStringList &words, const QString &home);
+    TRun run(const QStringList &words, const QString &home, const QString &program = QString());
+    bool signas(const QString &name, const QByteArray &bytes, QByteArray &signature);
+    QString withouttls(const QString &folder);
 
     QTemporaryDir pSiteDir;
     std::unique_ptr<TUpdateSite> pSite;
@@ -46,7 +52,7 @@ void TestWebUpdateJob::initTestCase()
 }
 
 // A scheduled task has no display: the job must not need one.
-TRun TestWebUpdateJob::run(const QStringList &words, const QString &home)
+TRun TestWebUpdateJob::run(const QStringList &words, const QString &home, const QString &program)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -56,7 +62,7 @@ TRun TestWebUpdateJob::run(const QStringList &words, const QString &home)
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KELMORA_INSTALLER), words);
+    process.start(program.isEmpty() ? QStringLiteral(KELMORA_INSTALLER) : program, words);
     TRun result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -133,6 +139,123 @@ void TestWebUpdateJob::missingLocalFolder()
         dir.path());
     QCOMPARE(done.exitCode, 3);
     QVERIFY2(done.err.contains(QLatin1String("Missing local folder")), qPrintable(done.err));
+}
+
+// A signature made by the site's key for a file of the given name, as minisign writes it.
+bool TestWebUpdateJob::signas(const QString &name, const QByteArray &bytes, QByteArray &signature)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (!writeat(file, bytes, NewBuild))
+        return false;
+    QProcess minisign;
+    minisign.start(QStringLiteral("minisign"), { QStringLiteral("-S"), QStringLiteral("-s"),
+        pSiteDir.filePath(QStringLiteral("site.key")), QStringLiteral("-m"), file });
+    minisign.closeWriteChannel();
+    if (!minisign.waitForFinished(30000) || minisign.exitCode() != 0)
+        return false;
+    signature = readall(file + QStringLiteral(".minisig"));
+    return !signature.isEmpty();
+}
+
+// A copy of the installer that finds Qt's platform plugins but no TLS backend, as on a machine
+// whose OpenSSL is missing: qt.conf beside a program names its plugin folder.
+QString TestWebUpdateJob::withouttls(const QString &folder)
+{
+    const QString plugins = folder + QStringLiteral("/plugins");
+    QDir().mkpath(plugins);
+    const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    QFile::link(platforms, plugins + QStringLiteral("/platforms"));
+    const QString program = folder + QStringLiteral("/KelmoraInstaller");
+    QFile::copy(QStringLiteral(KELMORA_INSTALLER), program);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeat(folder + QStringLiteral("/qt.conf"), "[Paths]\nPlugins=" + plugins.toUtf8() + "\n", NewBuild);
+    return program;
+}
+
+void TestWebUpdateJob::refusals_data()
+{
+    QTest::addColumn<QString>("site"); // what the site offers as Kelmora.exe
+    QTest::addColumn<QString>("said");
+    QTest::newRow("older signed build") << "older" << "not later than the installed build";
+    QTest::newRow("the same signed build") << "same" << "not later than the installed build";
+    QTest::newRow("another program's build and signature") << "tool" << "was signed as Tool.exe";
+    QTest::newRow("a download past the ceiling") << "huge" << "larger than the 1 MiB a download may take";
+    QTest::newRow("no TLS backend") << "notls" << "needs HTTPS";
+}
+
+// Each refusal leaves the live program, its signature and its backups as they were, byte for byte.
+void TestWebUpdateJob::refusals()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local")) + QLatin1Char('/');
+    const QString live = local + QStringLiteral("Kelmora.exe");
+    QVERIFY(QDir().mkpath(local));
+    const QByteArray build = "build of December";
+    QByteArray older;
+    QByteArray current;
+    QVERIFY(signas(QStringLiteral("Kelmora.exe"), build, older));
+    QTest::qWait(1100); // minisign's signed time counts in seconds
+    QVERIFY(signas(QStringLiteral("Kelmora.exe"), "build of January", current));
+    QVERIFY(writeat(live, "build of January", OldBuild));
+    QVERIFY(writeat(live + QStringLiteral(".minisig"), current, OldBuild));
+    QVERIFY(writeat(live + QStringLiteral(".X01"), "build of 2025", OldBuild));
+    QVERIFY(pSite->publish(QStringLiteral("Kelmora.exe"), site == QLatin1String("huge") ? QByteArray(2 << 20, 'h') : build, NewBuild));
+    const QString offered = pSite->builds() + QStringLiteral("/Kelmora.exe");
+    if (site == QLatin1String("older"))
+        QVERIFY(writeat(offered + QStringLiteral(".minisig"), older, NewBuild));
+    if (site == QLatin1String("same"))
+        QVERIFY(writeat(offered + QStringLiteral(".minisig"), current, NewBuild) && writeat(offered, "build of January", NewBuild));
+    QByteArray tool;
+    if (site == QLatin1String("tool"))
+        QVERIFY(signas(QStringLiteral("Tool.exe"), build, tool) && writeat(offered + QStringLiteral(".minisig"), tool, NewBuild));
+    pSite->writesettings(QStringLiteral("localhost:") + QString::number(pSite->nginx().httpsPort()),
+        { QStringLiteral("MaxDownloadMB=1") });
+    const QMap<QString, QByteArray> before = { { live, readall(live) },
+        { live + QStringLiteral(".minisig"), readall(live + QStringLiteral(".minisig")) },
+        { live + QStringLiteral(".X01"), readall(live + QStringLiteral(".X01")) } };
+
+    const QString program = site == QLatin1String("notls") ? withouttls(dir.filePath(QStringLiteral("bin"))) : QString();
+    const TRun done = run({ QStringLiteral("WEBUPDATE=Kelmora.exe"), QStringLiteral("LOCAL=") + local },
+        dir.path(), program);
+    QVERIFY2(done.exitCode == 1, qPrintable(done.out + done.err));
+    QVERIFY2(done.err.contains(said), qPrintable(done.out + done.err));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(readall(it.key()), it.value());
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Two scheduled jobs at once, each with its own downloads: both builds arrive whole.
+void TestWebUpdateJob::twoUpdatesAtOnce()
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local")) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(local));
+    for (const QString &name : { QStringLiteral("Kelmora.exe"), QStringLiteral("Tool.exe") }) {
+        QVERIFY(pSite->publish(name, QByteArray(4 << 20, name.at(0).toLatin1()), NewBuild));
+        QVERIFY(writeat(local + name, "old", OldBuild));
+    }
+    pSite->writesettings(QStringLiteral("localhost:") + QString::number(pSite->nginx().httpsPort()));
+    QList<QProcess *> jobs;
+    for (const QString &name : { QStringLiteral("Kelmora.exe"), QStringLiteral("Tool.exe") }) {
+        auto *job = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("ALLUSERSPROFILE"), pSite->allusers());
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        job->setProcessEnvironment(environment);
+        job->start(QStringLiteral(KELMORA_INSTALLER), { QStringLiteral("WEBUPDATE=") + name, QStringLiteral("LOCAL=") + local });
+        jobs.append(job);
+    }
+    for (QProcess *job : jobs) {
+        QVERIFY(job->waitForFinished(120000));
+        QVERIFY2(job->exitCode() == 0, job->readAllStandardError().constData());
+    }
+    QCOMPARE(readall(local + QStringLiteral("Kelmora.exe")), QByteArray(4 << 20, 'K'));
+    QCOMPARE(readall(local + QStringLiteral("Tool.exe")), QByteArray(4 << 20, 'T'));
+    qDeleteAll(jobs);
 }
 
 QTEST_GUILESS_MAIN(TestWebUpdateJob)

@@ -39,6 +39,8 @@ inline constexpr Setting ServicePassword { SuiteFile, "Update", "ServicePassword
 inline constexpr Setting SigningKey { SuiteFile, "Update", "SigningKey", "" };
 inline constexpr Setting CAFile { SuiteFile, "Update", "CAFile", "" };
 inline constexpr Setting ReportTo { SuiteFile, "Update", "ReportTo", "" };
+// The largest build a web update downloads, in MiB.
+inline constexpr Setting MaxDownloadMB { SuiteFile, "Update", "MaxDownloadMB", "1024" };
 
 inline constexpr Setting TranslateHost { SuiteFile, "Languages", "TranslateHost", "translate.googleapis.com" };
 

@@ -130,6 +130,11 @@ QString privilegedOutcomeText(const PrivilegedRun &run)
     case PrivilegedRun::Failed:
         break;
     }
+    // pkexec found no desktop prompt and no terminal to ask in.
+    if (run.errorOutput.contains(QLatin1String("authentication agent")))
+        return QStringLiteral("administrator approval could not be asked for: nothing in this "
+                              "session can ask for an administrator's password (no polkit "
+                              "authentication agent is running)");
     const QString detail = run.errorOutput.section(QLatin1Char('\n'), 0, 0);
     return QStringLiteral("administrator approval could not be asked for")
         + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
