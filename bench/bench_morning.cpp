@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
@@ -87,6 +88,8 @@ public:
         while (int(pMounts.size()) < n) {
             const QString folder = pRoot + QStringLiteral("/mount-%1").arg(pMounts.size());
             auto mount = std::make_unique<QorTest::TShareMount>(folder);
+            // A busy morning makes the share slow to answer; a workstation's client waits a minute.
+            mount->setReplyTimeout(60000);
             if (!mount->mount(pRelay.address(), {}, error))
                 return false;
             pMounts.push_back(std::move(mount));
@@ -144,6 +147,9 @@ public:
                 result.ms = clock.elapsed();
                 result.started += code == 0 ? 1 : 0;
             });
+            // A group of its own, so that a workstation stopped at the time-out takes its
+            // installer with it.
+            process->setChildProcessModifier([] { ::setpgid(0, 0); });
             process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/morningstation"),
                            {one.local});
             processes.append(process);
@@ -151,6 +157,7 @@ public:
         for (QProcess *process : processes) {
             process->waitForFinished(std::max<qint64>(1, MorningTimeoutMs - clock.elapsed()));
             if (process->state() != QProcess::NotRunning) {
+                ::kill(-pid_t(process->processId()), SIGKILL);
                 process->kill();
                 process->waitForFinished();
             }
@@ -245,7 +252,9 @@ int main(int argc, char *argv[])
     const QString wanted = qEnvironmentVariable("KELMORA_MORNING_N", QStringLiteral("1 20 100 300"));
     for (const QString &word : wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         counts.append(word.toInt());
-    const int rtt = qEnvironmentVariableIntValue("KELMORA_MORNING_RTT");
+    bool given = false;
+    const int setRtt = qEnvironmentVariableIntValue("KELMORA_MORNING_RTT", &given);
+    const int rtt = given ? setRtt : 1;
     QTemporaryDir dir(base + QStringLiteral("/morning-XXXXXX"));
     Site site(dir.path());
     QString error;

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -108,18 +107,12 @@ Login logInOnce(const Workstation &station, Relay &relay)
     return login;
 }
 
-// The requests of one login, grouped by command and file, most first.
+// The requests of one login in order, with the milliseconds since Return.
 void printTrace(const QStringList &trace)
 {
-    QMap<QString, int> counts;
     for (const QString &entry : trace)
-        ++counts[entry.section(QLatin1Char(' '), 1)];
-    QList<QPair<int, QString>> sorted;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        sorted.append({it.value(), it.key()});
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &[count, what] : sorted)
-        print(QStringLiteral("    %1  %2").arg(count, 3).arg(what));
+        print(QStringLiteral("    %1 ms  %2").arg(entry.section(QLatin1Char(' '), 0, 0), 7)
+                  .arg(entry.section(QLatin1Char(' '), 1)));
 }
 
 bool waitShareTime(const QString &path, qint64 seconds)
@@ -228,7 +221,7 @@ int main(int argc, char *argv[])
                   .arg(ratio(double(median.requests), LeastRequests)));
         if (rtt != 30)
             continue;
-        print(QStringLiteral("  The requests of that login, by command and file:"));
+        print(QStringLiteral("  The requests of that login, in order:"));
         printTrace(median.trace);
 
         // A new 50 MB build on the share: the launcher waits for the installer, then the

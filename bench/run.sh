@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 # Qt warns on every start without one.
 mkdir -m 0700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+# The morning of many workstations draws its figures here, for the README.
+export KELMORA_MORNING_PLOT="${KELMORA_MORNING_PLOT:-$KELMORA_ROOT/docs/share-morning.png}"
 for bench in "$KELMORA_BUILD"/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"

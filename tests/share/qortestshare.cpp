@@ -344,8 +344,8 @@ bool TShareMount::mount(const QString &aHost, const QList<TShareLogin> &aLogins,
     // Not neg_cache "false": smbnetfs 0.6.3 deadlocks on it while reading its configuration.
     QString text = QStringLiteral("smb_query_browsers \"false\"\n"
                                   "use_libsecret \"false\"\n"
-                                  "smb_timeout 10000\n"
                                   "auth \"guest\" \"\"\n");
+    text += QStringLiteral("smb_timeout %1\n").arg(pReplyTimeoutMs);
     for (const TShareLogin &login : aLogins) {
         text += QStringLiteral("auth ") + conftext(aHost + QLatin1Char('/') + login.share)
                 + QLatin1Char(' ') + conftext(login.user) + QLatin1Char(' ')

@@ -89,6 +89,8 @@ public:
     // first share lists. False with the reason and smbnetfs's output.
     bool mount(const QString &aHost, const QList<TShareLogin> &aLogins, QString &aError,
                const QString &aFirstShare = QStringLiteral("programs"));
+    // How long the client waits for a reply before it gives the request up (before mount()).
+    void setReplyTimeout(int aMs) { pReplyTimeoutMs = aMs; }
     void unmount();
 
     // A share's folder below the mount, with a trailing slash.
@@ -99,6 +101,7 @@ private:
     QString pWork;
     QString pMountPoint;
     QString pHost;
+    int pReplyTimeoutMs = 10000;
     QProcess pSmbnetfs;
 };
 
