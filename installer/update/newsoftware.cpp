@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace Kelmora {
@@ -64,6 +65,7 @@ tnewsoftware::~tnewsoftware() = default;
 tnewsoftware::tnewsoftware(const TUpdateSettings &aSettings, Warner aWarner)
     : pSettings(aSettings)
     , pWarner(std::move(aWarner))
+    , pUnattended(bool(pWarner))
 {
     if (!pWarner)
         pWarner = [](const QString &message) { QorLib::ShowWarning(message, QString()); };
@@ -108,9 +110,8 @@ void tnewsoftware::checkone(
         QString reply = decodereply(callservice(TServiceCall::CheckFiles, request));
         reply.replace(QLatin1Char('"'), QLatin1Char('\n'));
         if (QorLib::FindRunTimeParameter(QStringLiteral("DEBUG")))
-            QorLib::QorShowMessage(QStringLiteral("Folder=") + localFolder + QStringLiteral("\r\n")
-                    + request + QStringLiteral("\r\ngf=") + reply.left(500),
-                0, QString());
+            showdebug(QStringLiteral("Folder=") + localFolder + QStringLiteral("\r\n") + request
+                + QStringLiteral("\r\ngf=") + reply.left(500));
         for (const QString &line : reply.split(QLatin1Char('\n')))
             listifnewer(localFolder, name, line, alabel);
     } catch (const ESOAPError &e) {
@@ -150,12 +151,13 @@ bool tnewsoftware::getnewsoftware(const QString &exefolder, const QString &exena
     const QString &webfolder, const QString &emailto, const QString &emailnotes)
 {
     QorLib::cursorbusy();
+    // Also when the e-mail report raises its error.
+    const auto normal = qScopeGuard([] { QorLib::cursornormal(); });
     const QString target = QorLib::addtrailing(exefolder) + exename;
     const QString folder = webfolder.isEmpty() ? DefaultDownloadFolder : webfolder;
     const QString temp = tempdownload();
     if (temp.isEmpty()) {
         reportfailure(QStringLiteral("Cannot make a download folder in ") + QorLib::MyDocumentsPath());
-        QorLib::cursornormal();
         return false;
     }
     QDir().mkpath(exefolder);
@@ -170,6 +172,8 @@ bool tnewsoftware::getnewsoftware(const QString &exefolder, const QString &exena
     }
     QorLib::deletefile(temp);
     QorLib::deletefile(temp + SignatureSuffix);
+    if (!result)
+        lognotupdated(exename);
     if (!emailto.isEmpty()) {
         QStringList body { QFileInfo(exename).fileName() + QStringLiteral(" was downloaded"),
             errorstr.isEmpty() ? QStringLiteral("and placed in ") + target : errorstr, QString(),
@@ -178,7 +182,6 @@ bool tnewsoftware::getnewsoftware(const QString &exefolder, const QString &exena
     }
     if (AProgressbar)
         AProgressbar->setValue(0);
-    QorLib::cursornormal();
     return result;
 }
 
@@ -257,6 +260,25 @@ bool tnewsoftware::verifiedbuild(const QString &downloaded, const QString &live)
     return false;
 }
 
+// A job without a window has no one to close a message box: the text goes to its error output.
+void tnewsoftware::showdebug(const QString &aText) const
+{
+    if (pUnattended)
+        pWarner(aText);
+    else
+        QorLib::QorShowMessage(aText, 0, QString());
+}
+
+// Both logs hold every outcome, a refusal too, and why.
+void tnewsoftware::lognotupdated(const QString &exename)
+{
+    logtoboth({ QorLib::DateTimeToStr(QDateTime::currentDateTime()) + QLatin1Char(' ')
+            + QorLib::findlocalip(),
+        QStringLiteral("Not updated ") + QFileInfo(exename).fileName() + QStringLiteral(": ")
+            + errorstr,
+        QString() });
+}
+
 bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QString &livefolder,
     const QString &exename, const QString &emailname, const QString &emailbody,
     const QString &sitename)
@@ -266,10 +288,14 @@ bool tnewsoftware::installnewsoftware(const QString &downloadfolder, const QStri
     const QString live = QorLib::addtrailing(livefolder);
     if (!exists(downloaded))
         return true;
-    if (!verifiedbuild(downloaded, live + exename))
+    if (!verifiedbuild(downloaded, live + exename)) {
+        lognotupdated(exename);
         return false;
-    if (!installwithrights(downloaded, live, exename))
+    }
+    if (!installwithrights(downloaded, live, exename)) {
+        lognotupdated(exename);
         return false;
+    }
     QorLib::deletefile(downloaded);
     QorLib::deletefile(downloaded + SignatureSuffix);
     const bool result = !exists(downloaded);

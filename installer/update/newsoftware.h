@@ -68,6 +68,8 @@ private:
     bool putinplace(const QString &tempFile, const QString &target);
     bool verified(const QString &file);
     bool verifiedbuild(const QString &downloaded, const QString &live);
+    void showdebug(const QString &aText) const;
+    void lognotupdated(const QString &exename);
     bool installwithrights(const QString &downloaded, const QString &live, const QString &exename);
     QString tempdownload();
     void reportfailure(const QString &aMessage);
@@ -77,6 +79,8 @@ private:
 
     TUpdateSettings pSettings;
     Warner pWarner;
+    // Started without a window: a warner of its own was given.
+    bool pUnattended = false;
     QString flogfolder;
     std::unique_ptr<QTemporaryDir> pPrivateStaging;
     std::unique_ptr<QTemporaryDir> pDownloads;

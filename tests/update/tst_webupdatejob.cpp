@@ -100,6 +100,9 @@ void TestWebUpdateJob::job_data()
                                          << 1 << "Error:" << false;
     QTest::newRow("not a file name") << "../Kelmora.exe" << "site" << OldBuild << "" << 2
                                      << "Not a program file name" << false;
+    // No window to close a message box: the reply goes to the error output and the job ends.
+    QTest::newRow("DEBUG") << "Kelmora.exe DEBUG" << "site" << OldBuild << "" << 0
+                           << "Installed Kelmora.exe" << true;
 }
 
 void TestWebUpdateJob::job()
@@ -122,8 +125,13 @@ void TestWebUpdateJob::job()
             ? QStringLiteral("localhost:") + QString::number(pSite->nginx().httpsPort())
             : host);
 
-    const TRun done = run({ QStringLiteral("WEBUPDATE=") + what, QStringLiteral("LOCAL=") + local },
-        dir.path());
+    QStringList words { QStringLiteral("WEBUPDATE=") + what.section(QLatin1Char(' '), 0, 0),
+        QStringLiteral("LOCAL=") + local };
+    if (what.contains(QLatin1Char(' ')))
+        words.append(what.section(QLatin1Char(' '), 1));
+    const TRun done = run(words, dir.path());
+    if (words.contains(QStringLiteral("DEBUG")))
+        QVERIFY2(done.err.contains(QLatin1String("gf=")), qPrintable(done.err));
     QVERIFY2(done.exitCode == exitCode, qPrintable(done.out + done.err));
     QVERIFY2((exitCode == 0 ? done.out : done.err).contains(said), qPrintable(done.out + done.err));
     QCOMPARE(readall(local + QStringLiteral("Kelmora.exe")),
@@ -225,6 +233,10 @@ void TestWebUpdateJob::refusals()
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(readall(it.key()), it.value());
     QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    if (site != QLatin1String("notls")) {
+        const QByteArray log = readall(dir.filePath(QStringLiteral("Documents/Corvane/QorInstaller.log")));
+        QVERIFY2(log.contains("Not updated Kelmora.exe: "), log.constData());
+    }
 }
 
 // Two scheduled jobs at once, each with its own downloads: both builds arrive whole.
