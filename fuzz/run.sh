@@ -11,7 +11,8 @@ build="${KELMORA_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_ini fuzz_csv fuzz_url fuzz_hex fuzz_lines fuzz_redirection fuzz_hold fuzz_langfile)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_cmdline fuzz_ini fuzz_csv fuzz_url fuzz_hex fuzz_lines fuzz_redirection fuzz_hold fuzz_langfile
+                                 fuzz_soapreply fuzz_mime fuzz_soaprequest)
 
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root/fuzz" -B "$build" -G Ninja \
