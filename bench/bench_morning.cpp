@@ -4,8 +4,9 @@
 // workstation has started the main program (after installing the new build), and the bytes the
 // share sent. The new build must cost N times its size and no more.
 //
-// KELMORA_MORNING_N (default "1 20 100 300") and KELMORA_MORNING_RTT (ms, default 1) change the
-// morning; KELMORA_MORNING_PLOT names the PNG drawn with gnuplot (default beside the figures in
+// KELMORA_MORNING_N (default "1 20 100 300"), KELMORA_MORNING_NEW_N (the counts that also get a
+// new build, default "1 20 100": at 300 this 2-core machine cannot serve the build before the
+// clients give up) and KELMORA_MORNING_RTT (ms, default 1) change the morning; KELMORA_MORNING_PLOT names the PNG drawn with gnuplot (default beside the figures in
 // the work folder).
 #include "sharebench.h"
 
@@ -208,18 +209,22 @@ bool plot(const QString &data, const QString &png, QString &error)
         return false;
     }
     const QString script = QStringLiteral(
-        "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
+        "set terminal pngcairo size 1100,440 font 'Sans,10'\n"
         "set output '%2'\n"
         "set multiplot layout 1,2 title 'A morning of many workstations against one share'\n"
         "set key top left\n"
         "set grid\n"
+        "set logscale x\n"
+        "set xtics (1, 20, 100, 300)\n"
+        "set xrange [0.8:400]\n"
         "set xlabel 'workstations logging in at once'\n"
         "set ylabel 'seconds until the last has started Kelmora'\n"
         "plot '%1' using 1:($2/1000) with linespoints lw 2 pt 7 title 'new 50 MB build', "
         "'' using 1:($3/1000) with linespoints lw 2 pt 5 title 'nothing new'\n"
+        "set logscale y\n"
         "set ylabel 'MB the share sent'\n"
         "plot '%1' using 1:($4/1048576) with linespoints lw 2 pt 7 title 'new 50 MB build', "
-        "'' using 1:($1*50) with lines dt 2 title 'N x 50 MB', "
+        "'' using 1:($4 == $4 ? $1*50 : NaN) with lines dt 2 lw 2 title 'N x 50 MB', "
         "'' using 1:($5/1048576) with linespoints lw 2 pt 5 title 'nothing new'\n"
         "unset multiplot\n").arg(data, png);
     QProcess run;
@@ -255,6 +260,11 @@ int main(int argc, char *argv[])
     bool given = false;
     const int setRtt = qEnvironmentVariableIntValue("KELMORA_MORNING_RTT", &given);
     const int rtt = given ? setRtt : 1;
+    QList<int> newCounts;
+    const QString wantedNew
+        = qEnvironmentVariable("KELMORA_MORNING_NEW_N", QStringLiteral("1 20 100"));
+    for (const QString &word : wantedNew.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        newCounts.append(word.toInt());
     QTemporaryDir dir(base + QStringLiteral("/morning-XXXXXX"));
     Site site(dir.path());
     QString error;
@@ -273,12 +283,18 @@ int main(int argc, char *argv[])
             return 1;
         }
         const Morning nothing = site.morning(n, false);
-        const Morning fresh = site.morning(n, true);
-        site.removeStations(n);
         print(QStringLiteral("N=%1  nothing new: last started after %2 ms (%3 started), share "
                              "sent %4 KB in %5 requests")
                   .arg(n).arg(nothing.ms).arg(nothing.started).arg(nothing.served / 1024)
                   .arg(nothing.requests));
+        if (!newCounts.contains(n)) {
+            site.removeStations(n);
+            data.write(QStringLiteral("%1 NaN %2 NaN %3\n").arg(n).arg(nothing.ms).arg(nothing.served)
+                           .toUtf8());
+            continue;
+        }
+        const Morning fresh = site.morning(n, true);
+        site.removeStations(n);
         print(QStringLiteral("N=%1  new build: last started after %2 ms (%3 started, %4 with the "
                              "new build), share sent %5 MB (file data %6 MB), N x 50 MB = %7 MB, "
                              "ratio %8")
