@@ -85,7 +85,9 @@ for _ in $(seq 50); do
 done
 
 as_user() { # runs the installer's job as the test user, with a hostile environment
+    # A sanitizer build's options go along; pkexec drops them for the helper, which has its own.
     runuser -u "$user" -- env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
         ALLUSERSPROFILE="$evil" HOME="$evil" LOCALFOLDER="$evil" "$@"
 }
 build() { # file, bytes, time
