@@ -28,11 +28,6 @@ const QString UpdaterName = QStringLiteral("QorInstaller.exe");
 constexpr int SignatureLines = 4;
 constexpr qint64 SignatureLineLimit = 2048;
 
-qint64 ceiling()
-{
-    return qint64(QorLib::Machine::readNumber(QorLib::Machine::MaxProgramMB)) << 20;
-}
-
 // The server build's time, which the installed copy takes; a time that cannot be is ignored.
 QDateTime readmodified(const QByteArray &line)
 {
@@ -87,8 +82,8 @@ QString readbuild(QFile &input, const QString &staged)
         if (block.isEmpty())
             break;
         total += block.size();
-        if (total > ceiling())
-            return QStringLiteral("the build is larger than the ") + QString::number(ceiling() >> 20)
+        if (total > installceiling())
+            return QStringLiteral("the build is larger than the ") + QString::number(installceiling() >> 20)
                 + QStringLiteral(" MiB an install takes");
         if (const int error = file.write(block.constData(), block.size()))
             return QorLib::Platform::errorDescription(error);
@@ -174,7 +169,7 @@ int updaterjob(const TJobContext &context)
         return refuse(UpdaterName, place.errorString(), {});
     const QString copy = place.filePath(UpdaterName);
     QString problem;
-    int error = QorLib::Platform::copyOrdinaryFile(source, copy, ceiling(), problem);
+    int error = QorLib::Platform::copyOrdinaryFile(source, copy, installceiling(), problem);
     if (error == 0)
         error = QorLib::Platform::copyOrdinaryFile(source + SignatureSuffix, copy + SignatureSuffix, 1 << 16, problem);
     if (error == 0) {

@@ -230,11 +230,15 @@ int stagecopy(const QString &source, const QString &staged, QString &problem,
         problem = code != 0 ? copyreason(code, source) : QString();
         return code == 0 && !copyiswhole(source, staged) ? -1 : code;
     }
-    const qint64 ceiling = qint64(QorLib::Machine::readNumber(QorLib::Machine::MaxProgramMB)) << 20;
-    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, ceiling, problem, progress);
+    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, installceiling(), problem, progress);
     if (code == QorLib::Platform::ErrFileNotFound)
         problem = copyreason(code, source);
     return code;
+}
+
+qint64 installceiling()
+{
+    return qint64(QorLib::Machine::readNumber(QorLib::Machine::MaxProgramMB)) << 20;
 }
 
 bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,

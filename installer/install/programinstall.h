@@ -31,6 +31,9 @@ QString backupname(const QString &localFolder, const QString &name, int number);
 bool installprogram(const QString &serverFolder, const QString &localFolder, const QString &name,
     QString &message, const QorLib::Platform::CopyProgress &progress = {});
 
+// The largest program a run as root copies, in bytes: the machine's MaxProgramMB.
+qint64 installceiling();
+
 // The last steps of an install, for a copy the caller has made and checked in the local folder
 // under a private name while holding the folder's lock: the copy gets the rights of a program,
 // the backups move up and the copy takes the live build's place; the same outcomes as
