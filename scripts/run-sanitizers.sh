@@ -21,7 +21,10 @@ if [ ! -f "$KELMORA_BUILD/build.ninja" ]; then
 fi
 cmake --build "$KELMORA_BUILD" -j "$jobs"
 
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# The strndup check is off: with strict string checks it reads the whole length it is given, and
+# libxkbcommon-x11 hands it keymap names that end where the X reply ends, not at a NUL, so every
+# window on a real X display aborted in the platform plugin before our code ran.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:intercept_strndup=0:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$KELMORA_BUILD"
 ctest --output-on-failure --timeout 900 -j "$jobs" "$@"
