@@ -132,8 +132,11 @@ void tnewsoftware::listifnewer(
     if (name.isEmpty())
         return;
     if (name != asked) {
-        logtoboth({ QStringLiteral("Ignored a reply record for ") + name
-            + QStringLiteral(", which was not asked about (asked: ") + asked + QLatin1Char(')') });
+        const QString ignored = QStringLiteral("Ignored a reply record for ") + name
+            + QStringLiteral(", which was not asked about (asked: ") + asked + QLatin1Char(')');
+        logtoboth({ ignored });
+        if (pUnattended)
+            pWarner(ignored);
         return;
     }
     QStringList fields;

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void missingLocalFolder();
     void refusals_data();
     void refusals();
+    void hostileReplies_data();
+    void hostileReplies();
     void twoUpdatesAtOnce();
 
 private:
@@ -237,6 +239,41 @@ void TestWebUpdateJob::refusals()
         const QByteArray log = readall(dir.filePath(QStringLiteral("Documents/Corvane/QorInstaller.log")));
         QVERIFY2(log.contains("Not updated Kelmora.exe: "), log.constData());
     }
+}
+
+void TestWebUpdateJob::hostileReplies_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    // The site's check of Smuggler.exe also answers a newer record for Kelmora.exe.
+    QTest::newRow("a record for a program not asked about") << "Smuggler.exe" << 0
+                                                           << "which was not asked about";
+    QTest::newRow("a reply past the limit") << "Bloated.exe" << 1 << "larger than 8 MiB";
+}
+
+// Whatever the site answers for one program, another live program stays as it was.
+void TestWebUpdateJob::hostileReplies()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local")) + QLatin1Char('/');
+    const QString live = local + QStringLiteral("Kelmora.exe");
+    QVERIFY(QDir().mkpath(local));
+    QVERIFY(writeat(live, "build of January", OldBuild));
+    QVERIFY(writeat(local + asked, "old " + asked.toLatin1(), OldBuild));
+    for (const QString &name : { QStringLiteral("Kelmora.exe"), asked })
+        QVERIFY(pSite->publish(name, "signed build of " + name.toLatin1(), NewBuild));
+    pSite->writesettings(QStringLiteral("localhost:") + QString::number(pSite->nginx().httpsPort()));
+
+    const TRun done = run({ QStringLiteral("WEBUPDATE=") + asked, QStringLiteral("LOCAL=") + local }, dir.path());
+    QVERIFY2(done.exitCode == exitCode, qPrintable(done.out + done.err));
+    QVERIFY2((done.out + done.err).contains(said), qPrintable(done.out + done.err));
+    QCOMPARE(readall(live), QByteArray("build of January"));
+    QCOMPARE(QDir(local).entryList({ QStringLiteral("Kelmora.exe*") }, QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(readall(local + asked), exitCode == 0 ? "signed build of " + asked.toLatin1() : "old " + asked.toLatin1());
 }
 
 // Two scheduled jobs at once, each with its own downloads: both builds arrive whole.

@@ -159,7 +159,9 @@ private:
             QStringLiteral("--builds"), builds(), QStringLiteral("--outbox"), outbox(),
             QStringLiteral("--log"), serviceLog(), QStringLiteral("--web-folder"),
             QStringLiteral("/html/downloads/"), QStringLiteral("--fault"),
-            QStringLiteral("Broken.exe") });
+            QStringLiteral("Broken.exe"), QStringLiteral("--smuggle"),
+            QStringLiteral("Smuggler.exe=Kelmora.exe"), QStringLiteral("--bloat"),
+            QStringLiteral("Bloated.exe") });
         pService.start();
         if (!pService.waitForStarted(10000)) {
             aError = QStringLiteral("The update service did not start");

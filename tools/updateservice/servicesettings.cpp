@@ -34,6 +34,14 @@ struct TOptions {
     QCommandLineOption fault { QStringLiteral("fault"),
         QStringLiteral("A check of program NAME answers a fault (repeatable)."),
         QStringLiteral("NAME") };
+    QCommandLineOption smuggle { QStringLiteral("smuggle"),
+        QStringLiteral("A check of program NAME also answers the record of OTHER, as a hostile "
+                       "site would (repeatable)."),
+        QStringLiteral("NAME=OTHER") };
+    QCommandLineOption bloat { QStringLiteral("bloat"),
+        QStringLiteral("A check of program NAME answers 9 MiB of blanks, as a hostile site would "
+                       "(repeatable)."),
+        QStringLiteral("NAME") };
     QCommandLineOption log { QStringLiteral("log"),
         QStringLiteral("File that gets every request line, SOAPAction and verdict."),
         QStringLiteral("FILE") };
@@ -100,7 +108,8 @@ TSettingsResult readSettings(
         QStringLiteral("Stands in for the maker's update web service and download script."));
     parser.addHelpOption();
     parser.addOptions({ options.port, options.builds, options.outbox, options.password,
-        options.passwordFile, options.webFolder, options.fault, options.log });
+        options.passwordFile, options.webFolder, options.fault, options.smuggle, options.bloat,
+        options.log });
     if (!parser.parse(arguments))
         return refuse(message, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -123,6 +132,14 @@ TSettingsResult readSettings(
     settings->outbox = parser.value(options.outbox);
     settings->webFolder = parser.value(options.webFolder);
     settings->faultNames = parser.values(options.fault);
+    settings->bloatNames = parser.values(options.bloat);
+    for (const QString &pair : parser.values(options.smuggle)) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        const QString other = pair.section(QLatin1Char('='), 1);
+        if (name.isEmpty() || other.isEmpty())
+            return refuse(message, QStringLiteral("--smuggle needs NAME=OTHER, not %1").arg(pair));
+        settings->smuggled.insert(name, other);
+    }
     settings->logFile = parser.value(options.log);
     return TSettingsResult::Run;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How the stand-in service was started: its command line, checked.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,10 @@ struct TServiceSettings {
     QString password;
     QString webFolder;
     QStringList faultNames;
+    // What a hostile site does: a check of the key also answers for the value; a check of a
+    // bloated name answers more than a client may read.
+    QHash<QString, QString> smuggled;
+    QStringList bloatNames;
     QString logFile;
 };
 

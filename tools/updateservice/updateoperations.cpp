@@ -14,6 +14,9 @@ namespace Kelmora {
 
 namespace {
 
+// Past what any client should read of a reply.
+constexpr qsizetype BloatedReplyChars = 9 << 20;
+
 TOperationResult reply(const QString &text, const QString &verdict)
 {
     return { true, encodeReply(text), false, false, verdict };
@@ -61,26 +64,47 @@ TOperationResult TUpdateOperations::getFileData(const QString &value) const
             QStringLiteral("empty reply: %1 is not the web folder").arg(path.left(cut + 1)));
     if (!isPlainName(name))
         return reply(QString(), QStringLiteral("empty reply: refused the name %1").arg(name));
+    if (pSettings.bloatNames.contains(name))
+        return reply(QString(BloatedReplyChars, QLatin1Char(' ')),
+            QStringLiteral("a reply of %1 blanks to the check of %2")
+                .arg(QString::number(BloatedReplyChars), name));
     return fileRecord(name);
 }
 
-// name=<size>|<dd/mm/yyyy hh:nn:ss>|<md5>, the time the file's own in local time.
+// name=<size>|<dd/mm/yyyy hh:nn:ss>|<md5>, the time the file's own in local time. A program
+// given to --smuggle brings a second record along, '"' between them, as a hostile site would.
 TOperationResult TUpdateOperations::fileRecord(const QString &name) const
+{
+    QString record;
+    QString problem;
+    if (!readRecord(name, &record, &problem))
+        return TOperationResult::fault(problem);
+    if (record.isEmpty())
+        return reply(QString(), QStringLiteral("empty reply: no file %1").arg(name));
+    QString smuggled;
+    if (pSettings.smuggled.contains(name)
+        && readRecord(pSettings.smuggled.value(name), &smuggled, &problem) && !smuggled.isEmpty())
+        record += QLatin1Char('"') + smuggled;
+    return reply(record, QStringLiteral("record ") + record);
+}
+
+// False when the file is there but cannot be read; an empty record when there is no such file.
+bool TUpdateOperations::readRecord(const QString &name, QString *record, QString *problem) const
 {
     const QFileInfo info(buildPath(name));
     if (!info.isFile())
-        return reply(QString(), QStringLiteral("empty reply: no file %1").arg(name));
+        return true;
     QFile file(info.filePath());
     QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file))
-        return TOperationResult::fault(
-            QStringLiteral("the server cannot read %1: %2").arg(name, file.errorString()));
-    const QString record
-        = QStringLiteral("%1=%2|%3|%4")
-              .arg(name, QString::number(info.size()),
-                  info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                  QString::fromLatin1(md5.result().toHex()));
-    return reply(record, QStringLiteral("record ") + record);
+    if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file)) {
+        *problem = QStringLiteral("the server cannot read %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    *record = QStringLiteral("%1=%2|%3|%4")
+                  .arg(name, QString::number(info.size()),
+                      info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                      QString::fromLatin1(md5.result().toHex()));
+    return true;
 }
 
 THttpResponse TUpdateOperations::download(const QByteArray &query) const

@@ -40,6 +40,7 @@ public:
 
 private:
     TOperationResult fileRecord(const QString &name) const;
+    bool readRecord(const QString &name, QString *record, QString *problem) const;
     TOperationResult keepMail(
         const QHash<QString, QString> &fields, const QStringList &bodyLines) const;
     QString buildPath(const QString &name) const;
