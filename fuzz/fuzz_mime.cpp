@@ -15,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool read = MultipartRelated(contentType, body, parts, root, error);
     if (read && (root < 0 || root >= parts.size()))
         FuzzSupport::fail("the root part is not one of the parts", QString::number(root));
+    if (!read && error.isEmpty())
+        FuzzSupport::fail("a refusal that does not say why", QString());
     return 0;
 }

@@ -186,8 +186,12 @@ bool SplitMultipart(
             return false;
         }
         pos = nextline(body, pos);
+        if (pos < 0) {
+            error = QStringLiteral("it ends before its closing boundary");
+            return false;
+        }
         TMimePart part;
-        if (pos < 0 || !splitpart(body, delim, pos, part, error))
+        if (!splitpart(body, delim, pos, part, error))
             return false;
         parts.append(part);
     }

@@ -313,6 +313,8 @@ void TestSoapReplies::splitMultipart_data()
         << QByteArray("--b\r\nContent-Type: x") << QByteArray("b") << QList<QByteArray>();
     QTest::newRow("body ends after the delimiter")
         << QByteArray("--b") << QByteArray("b") << QList<QByteArray>();
+    QTest::newRow("body ends in a carriage return after the delimiter")
+        << QByteArray("--b\r") << QByteArray("b") << QList<QByteArray>();
     QTest::newRow("only a closing delimiter")
         << QByteArray("--b--") << QByteArray("b") << QList<QByteArray>();
     QTest::newRow("content without an end")
