@@ -1,8 +1,8 @@
 // "Make" of the chart window on a list of 50,000 rows in 5,000 categories (sums of a number
 // column), against grouping the same texts in a hash and sorting the category names.
 
-#include "ovchart.h"
-#include "qorlib.h"
+#include "common/lib/qorlib.h"
+#include "installer/chart/ovchart.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Cost of building the cipher table (paid on every password scrambling) against filling and
 // copying a table-sized buffer, and the cipher's throughput against memcpy of the same buffer.
-#include "hurricane.h"
+#include "common/crypto/hurricane.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The library's two file copies against the system's cp on one 256 MiB file, median of three
 // runs each. Usage: bench_filecopy <work folder>
 
-#include "qorfiles.h"
+#include "common/lib/qorfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

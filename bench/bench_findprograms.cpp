@@ -1,7 +1,7 @@
 // Filling the installer's server list from a folder of 20,000 programs, beside a plain listing of
 // the same folder with its modification times in the same run.
-#include "kelmorainstallu.h"
-#include "qorapplication.h"
+#include "common/dialogs/qorapplication.h"
+#include "installer/kelmorainstallu.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // Usage: bench_getfile <work folder>
 //        bench_getfile --child <url> <target>   (prints "<seconds> <VmHWM KiB> <ok>")
 
-#include "qorpost.h"
-#include "qortestservers.h"
+#include "common/net/qorpost.h"
+#include "tests/servers/qortestservers.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Sorting a list view of 20,000 rows by a date, a number and a text column, against sorting the
 // same texts with std::sort.
 
-#include "qorlib.h"
-#include "qorlistview.h"
+#include "common/lib/qorlib.h"
+#include "common/lib/qorlistview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

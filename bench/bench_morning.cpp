@@ -10,7 +10,7 @@
 // the work folder).
 #include "sharebench.h"
 
-#include "qortestshare.h"
+#include "tests/share/qortestshare.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,10 +10,10 @@
 // window, for the launcher waiting for the installer and for the installer window copying.
 #include "sharebench.h"
 
-#include "kelmorainstallu.h"
-#include "kelmorastartu.h"
-#include "qorapplication.h"
-#include "qortestshare.h"
+#include "common/dialogs/qorapplication.h"
+#include "installer/kelmorainstallu.h"
+#include "launcher/kelmorastartu.h"
+#include "tests/share/qortestshare.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // the main program was not started within ten minutes.
 #include "sharebench.h"
 
-#include "kelmorastartu.h"
-#include "qorapplication.h"
+#include "common/dialogs/qorapplication.h"
+#include "launcher/kelmorastartu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

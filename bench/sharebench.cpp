@@ -1,8 +1,8 @@
 #include "sharebench.h"
 
-#include "kelmorastartu.h"
-#include "qorscramble.h"
-#include "qortestshare.h"
+#include "common/crypto/qorscramble.h"
+#include "launcher/kelmorastartu.h"
+#include "tests/share/qortestshare.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,6 @@ function(kelmora_add_test)
     cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE kelmora_common_cfg Qt6::Test ${T_LIBS})
-    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(env "LANG=C.UTF-8" "LC_ALL=C.UTF-8"
             "KELMORA_TEST_HELPER=$<TARGET_FILE:qorchildhelper>")

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
-helper="$build/installer/screenshothelper"
+helper="$build/tools/screenshothelper/screenshothelper"
 cmake --build "$build" --target screenshothelper
 
 work=$(mktemp -d /tmp/kelmora-screens.XXXXXX)

@@ -1,6 +1,6 @@
 // The command-line splitter and the parameter search over its words.
+#include "common/lib/qorparams.h"
 #include "fuzzsupport.h"
-#include "qorparams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

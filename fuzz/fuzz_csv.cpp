@@ -1,6 +1,6 @@
 // Delimited fields: split, join and the delimiter guess on any text.
+#include "common/lib/qortext.h"
 #include "fuzzsupport.h"
-#include "qortext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Hexadecimal numbers, the hexadecimal text form and the password unscrambling of any text.
+#include "common/crypto/qorscramble.h"
+#include "common/lib/qortext.h"
 #include "fuzzsupport.h"
-#include "qorscramble.h"
-#include "qortext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

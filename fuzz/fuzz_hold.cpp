@@ -1,6 +1,6 @@
 // Reading any bytes as the local folder's hold file.
+#include "common/hold/programhold.h"
 #include "fuzzsupport.h"
-#include "programhold.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // The ini reader on any file, and a write into it that must read back.
+#include "common/lib/platform/qoriniprofile.h"
 #include "fuzzsupport.h"
-#include "platform/qoriniprofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

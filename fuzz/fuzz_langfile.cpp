@@ -1,6 +1,6 @@
 // Reading any bytes as a language file, then saving and reading it again.
 #include "fuzzsupport.h"
-#include "qorlang.h"
+#include "installer/lang/qorlang.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

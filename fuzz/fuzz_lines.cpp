@@ -1,6 +1,6 @@
 // Loading any bytes as text lines.
+#include "common/lib/qorfiles.h"
 #include "fuzzsupport.h"
-#include "qorfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Reading any bytes as a multipart/related reply: the first line is the content type, the rest
 // the body, as the service's attachments arrive.
 #include "fuzzsupport.h"
-#include "soapmime.h"
+#include "installer/soap/soapmime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // The redirection file "filesdir.txt" with any content.
+#include "common/lib/qorfiles.h"
 #include "fuzzsupport.h"
-#include "qorfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Reading any bytes as the web service's reply envelope: outside input from the network.
 #include "fuzzsupport.h"
-#include "soapenvelope.h"
+#include "installer/soap/soapenvelope.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

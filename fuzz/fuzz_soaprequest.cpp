@@ -1,7 +1,7 @@
 // Reading any bytes as a request to the stand-in update service, which the tests and the demo
 // expose on a port.
 #include "fuzzsupport.h"
-#include "soapreader.h"
+#include "tools/updateservice/soapreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

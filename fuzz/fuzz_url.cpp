@@ -1,6 +1,6 @@
 // Percent-encoding: any text decodes without harm; 8-bit text survives encode and decode.
+#include "common/lib/qortext.h"
 #include "fuzzsupport.h"
-#include "qortext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,10 +1,10 @@
 #include "backupsview.h"
 
+#include "common/dialogs/qormessages.h"
+#include "common/lib/qortext.h"
+#include "installer/install/privilegedjobs.h"
+#include "installer/install/programinstall.h"
 #include "installlists.h"
-#include "privilegedjobs.h"
-#include "programinstall.h"
-#include "qormessages.h"
-#include "qortext.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -3,12 +3,12 @@
 #include "kelmorainstallu.h"
 
 #include "backupsview.h"
-#include "installerparams.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/qorfiles.h"
+#include "installer/install/installerparams.h"
+#include "installer/install/privilegedjobs.h"
+#include "installer/install/programinstall.h"
 #include "installlists.h"
-#include "qorfiles.h"
-#include "privilegedjobs.h"
-#include "programinstall.h"
-#include "qormessages.h"
 #include "ui_kelmorainstallu.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "installlists.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // install. Interactively the user picks and installs; unattended it installs one named program,
 // or rewrites the redirection file, and closes by itself.
 
-#include "qorparams.h"
+#include "common/lib/qorparams.h"
 
 #include <QString>
 #include <QStringList>

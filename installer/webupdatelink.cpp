@@ -2,9 +2,9 @@
 // and, when the user agrees, downloads, verifies and installs the newer builds.
 #include "kelmorainstallu.h"
 
-#include "newsoftware.h"
-#include "newsoftwareflow.h"
-#include "qormessages.h"
+#include "common/dialogs/qormessages.h"
+#include "installer/update/newsoftware.h"
+#include "installer/update/newsoftwareflow.h"
 #include "ui_kelmorainstallu.h"
 
 #include <QScopeGuard>

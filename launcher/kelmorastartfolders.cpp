@@ -3,9 +3,9 @@
 
 #include "kelmorastartu.h"
 
-#include "qorfiles.h"
-#include "qorfolderpickers.h"
-#include "qormessages.h"
+#include "common/lib/qorfiles.h"
+#include "common/dialogs/qorfolderpickers.h"
+#include "common/dialogs/qormessages.h"
 #include "ui_kelmorastartu.h"
 
 #include <QApplication>

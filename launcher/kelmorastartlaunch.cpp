@@ -4,11 +4,11 @@
 
 #include "kelmorastartu.h"
 
-#include "programhold.h"
+#include "common/hold/programhold.h"
 
-#include "qorfiles.h"
-#include "platform/qorplatform.h"
-#include "qortext.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 #include "ui_kelmorastartu.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "kelmorastartu.h"
 
-#include "platform/qoriniprofile.h"
-#include "qormessages.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/platform/qoriniprofile.h"
 #include "ui_kelmorastartu.h"
 
 void TKelmoraStartfm::LoginbtnClick()

@@ -2,11 +2,12 @@
 
 #include "kelmorastartu.h"
 
-#include "qorfiles.h"
-#include "platform/qoriniprofile.h"
-#include "platform/qorplatform.h"
-#include "qormessages.h"
-#include "qorwidgets.h"
+#include "common/dialogs/qormessages.h"
+#include "common/dialogs/qorwidgets.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorfiles.h"
 #include "ui_kelmorastartu.h"
 
 #include <QCloseEvent>
@@ -225,7 +226,7 @@ void TKelmoraStartfm::FormShow()
 
 QString TKelmoraStartfm::findconfigname() const
 {
-    return QorLib::ProgramDataPath() + QStringLiteral("KelmoraStart.ini");
+    return QorLib::Machine::file(QorLib::Machine::LauncherFile);
 }
 
 void TKelmoraStartfm::loadconfig()

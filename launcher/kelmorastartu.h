@@ -5,7 +5,7 @@
 // -> ShowLaunchpnl -> checklocal / setlocalfilesfolder -> runinstaller -> StartTimerTimer or a
 // click -> StartbtnClick / NewbtnClick -> ClosetimerTimer.
 
-#include "qorparams.h"
+#include "common/lib/qorparams.h"
 
 #include <QString>
 #include <QStringList>

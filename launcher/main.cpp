@@ -1,6 +1,6 @@
+#include "common/dialogs/qorapplication.h"
+#include "common/dialogs/qorwidgets.h"
 #include "kelmorastartu.h"
-#include "qorapplication.h"
-#include "qorwidgets.h"
 
 #include <QApplication>
 

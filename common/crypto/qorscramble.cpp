@@ -1,7 +1,7 @@
 #include "qorscramble.h"
 
-#include "qormessagehook.h"
-#include "qortext.h"
+#include "common/lib/qormessagehook.h"
+#include "common/lib/qortext.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -3,8 +3,8 @@
 // scramble key, written as upper-case hexadecimal digits, two per character. Every program and
 // tool reads the key on each call, so they always agree.
 
+#include "common/lib/platform/qormachine.h"
 #include "hurricane.h"
-#include "platform/qormachine.h"
 
 #include <QChar>
 #include <QLatin1String>

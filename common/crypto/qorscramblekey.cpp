@@ -2,7 +2,7 @@
 // conversions, which need no settings file.
 #include "qorscramble.h"
 
-#include "platform/qormachine.h"
+#include "common/lib/platform/qormachine.h"
 
 namespace QorLib {
 

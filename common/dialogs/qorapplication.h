@@ -2,7 +2,7 @@
 // What both programs do first in main(): the library start-up, and the library's messages
 // connected to the message dialogs.
 
-#include "qorlib.h"
+#include "common/lib/qorlib.h"
 
 namespace QorLib {
 

@@ -2,8 +2,8 @@
 #include "qordialogu.h"
 #include "ui_qordialogu.h"
 
+#include "common/lib/qortext.h"
 #include "qormessages.h"
-#include "qortext.h"
 #include "qorwidgets.h"
 
 #include <QCoreApplication>

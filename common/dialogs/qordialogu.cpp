@@ -1,7 +1,7 @@
 #include "qordialogu.h"
 #include "ui_qordialogu.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 #include "qorwidgets.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "qorfolderpickers.h"
 
-#include "qorfiles.h"
+#include "common/lib/qorfiles.h"
 #include "qorwidgets.h"
 #include "tlabelededit.h"
 

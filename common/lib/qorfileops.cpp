@@ -1,8 +1,8 @@
 // Whole-file operations: delete, rename, the two copies, move and the age test.
 #include "qorfiles.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 #include "qortext.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Finding files by name masks, and the size and time of one file.
 #include "qorfiles.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 #include "qortext.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // HTTPS. Apart from the parameters, so that programs without a network link no network code.
 #include "qorparams.h"
 
-#include "platform/qorplatform.h"
+#include "common/lib/platform/qorplatform.h"
 #include "qorfiles.h"
 
 namespace QorLib {

@@ -1,8 +1,8 @@
 #pragma once
 // Chief header of the shared utility library.
 
-#include "platform/qoriniprofile.h"
-#include "platform/qorplatform.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qorplatform.h"
 #include "qorfiles.h"
 #include "qormessagehook.h"
 #include "qorparams.h"

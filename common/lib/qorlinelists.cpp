@@ -1,8 +1,8 @@
 // Loading and saving whole line lists, with the safe replace of large CSV files.
 #include "qorfiles.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 #include "qormessagehook.h"
 #include "qortext.h"
 

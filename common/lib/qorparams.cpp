@@ -1,7 +1,7 @@
 // Run-time parameters and the program's own location.
 #include "qorparams.h"
 
-#include "platform/qorplatform.h"
+#include "common/lib/platform/qorplatform.h"
 #include "qorfiles.h"
 #include "qortext.h"
 

@@ -1,9 +1,9 @@
 // Paths and the folders the programs work in.
 #include "qorfiles.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 #include "qorparams.h"
 #include "qortext.h"
 

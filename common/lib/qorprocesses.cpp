@@ -1,7 +1,7 @@
 // Starting other programs, with or without waiting for them.
 #include "qorparams.h"
 
-#include "platform/qorplatform.h"
+#include "common/lib/platform/qorplatform.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "platform/qorplatform.h"
+#include "common/lib/platform/qorplatform.h"
 
 namespace QorLib {
 

@@ -2,8 +2,8 @@
 // retries and the library-wide I/O status.
 #include "qorfiles.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 
 #include <QRandomGenerator>
 #include <QThread>

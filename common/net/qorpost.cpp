@@ -1,10 +1,10 @@
 // TQorPost's life, settings, proxy settings file, transfer log and progress bar.
 #include "qorpost.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
-#include "qorscramble.h"
-#include "qortext.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QCoreApplication>
 #include <QDir>

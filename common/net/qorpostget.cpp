@@ -1,10 +1,10 @@
 // TQorPost's downloads: GetFile into a file, OpenURL into memory, and the request they share.
-#include "qorpost.h"
 #include "qornettls.h"
+#include "qorpost.h"
 
-#include "platform/qorplatform.h"
-#include "qorfiles.h"
-#include "qortext.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,7 +1,7 @@
 // TQorPost's file hashes.
 #include "qorpost.h"
 
-#include "qorfiles.h"
+#include "common/lib/qorfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

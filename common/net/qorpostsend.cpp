@@ -1,7 +1,7 @@
 // TQorPost's uploads: the multipart form of PostFile and PostNoFile, and the raw body of PostRaw.
 #include "qorpost.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // read so that its transfer log is written.
 #include "qorweblines.h"
 
-#include "qorfiles.h"
+#include "common/lib/qorfiles.h"
 #include "qorpost.h"
 
 #include <QProgressBar>

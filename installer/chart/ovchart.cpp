@@ -2,11 +2,11 @@
 
 #include "ui_ovchart.h"
 
-#include "qorlistview.h"
-#include "qorlistviewchart.h"
-#include "qormessages.h"
-#include "qornamevaluelist.h"
-#include "qortext.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/chart/qorlistviewchart.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qornamevaluelist.h"
+#include "common/lib/qortext.h"
 
 #include <QBarSeries>
 #include <QChart>

@@ -1,11 +1,11 @@
 #include "helperjobs.h"
 
-#include "helperwords.h"
-#include "installjobs.h"
-#include "programinstall.h"
+#include "installer/install/helperwords.h"
+#include "installer/install/installjobs.h"
+#include "installer/install/programinstall.h"
 
-#include "platform/qormachine.h"
-#include "qorfiles.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/qorfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,16 +3,16 @@
 // can write, and verified there against the machine's signing key.
 #include "helperjobs.h"
 
-#include "helperwords.h"
+#include "installer/install/helperwords.h"
 
-#include "programinstall.h"
-#include "installerparams.h"
-#include "programinstall_p.h"
+#include "installer/install/installerparams.h"
+#include "installer/install/programinstall.h"
+#include "installer/install/programinstall_p.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "qorsignature.h"
+#include "common/crypto/qorsignature.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,13 +3,13 @@
 // and plain program names, reads its settings only from the machine's root-owned folder beside
 // it, and works only on its own folder.
 #include "helperjobs.h"
-#include "helperplace.h"
-#include "installerparams.h"
+#include "installer/install/helperplace.h"
+#include "installer/install/installerparams.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "platform/qorprivileged.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/platform/qorprivileged.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "installerparams.h"
 
-#include "platform/qormachine.h"
-#include "qorfiles.h"
-#include "qorparams.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
 
 #include <QFileInfo>
 

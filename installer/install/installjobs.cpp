@@ -1,12 +1,12 @@
 #include "installjobs.h"
 
-#include "programhold.h"
+#include "common/hold/programhold.h"
 #include "programinstall.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "qorfiles.h"
-#include "qortext.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QDir>
 #include <QFileInfo>

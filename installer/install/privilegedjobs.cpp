@@ -4,10 +4,10 @@
 #include "helperwords.h"
 #include "programinstall.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatform.h"
-#include "platform/qorprivileged.h"
-#include "qorfiles.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorprivileged.h"
+#include "common/lib/qorfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 
 #include "installjobs.h"
 
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatformfiles.h"
 
 #include <QString>
 #include <QStringList>

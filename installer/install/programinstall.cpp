@@ -1,13 +1,13 @@
 #include "programinstall.h"
 #include "programinstall_p.h"
 
-#include "programhold.h"
+#include "common/hold/programhold.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "qorfiles.h"
-#include "qortext.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

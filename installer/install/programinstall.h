@@ -2,7 +2,7 @@
 // Installing one program file: the server copy replaces the local one, and the local folder keeps
 // the ten previous versions as numbered backups (name + ".X01" newest ... ".X10" oldest).
 
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qorplatformfiles.h"
 
 #include <QDateTime>
 #include <QList>

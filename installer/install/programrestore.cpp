@@ -3,10 +3,10 @@
 #include "programinstall.h"
 #include "programinstall_p.h"
 
-#include "programhold.h"
-#include "platform/qorplatform.h"
-#include "qorfiles.h"
-#include "qortext.h"
+#include "common/hold/programhold.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QFile>
 #include <QFileInfo>

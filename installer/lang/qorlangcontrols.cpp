@@ -2,11 +2,11 @@
 // controls' texts as new records, applying puts the records' texts onto the controls.
 #include "qorlang.h"
 
-#include "qorlistview.h"
-#include "qortext.h"
-#include "tlabelededit.h"
-#include "tpanel.h"
-#include "tradiogroup.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tpanel.h"
+#include "common/dialogs/tradiogroup.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qortext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The language file on disk and in memory: reading, looking up, writing records and saving.
 #include "qorlang.h"
 
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "qorfiles.h"
-#include "qormessagehook.h"
-#include "qortext.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qormessagehook.h"
+#include "common/lib/qortext.h"
 
 #include <QDir>
 #include <QFileInfo>

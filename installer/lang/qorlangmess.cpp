@@ -1,7 +1,7 @@
 // One collect or apply run for one window in one language, and its messages.
 #include "qorlang.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 // time it is shown, so no window needs to know about languages.
 #include "qorlang.h"
 
-#include "qordialogu.h"
-#include "qorfiles.h"
+#include "common/dialogs/qordialogu.h"
+#include "common/lib/qorfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "formsettings.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorlistview.h"
-#include "qorwidgets.h"
+#include "common/dialogs/qorwidgets.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorlistview.h"
 #include "resizerkinds.h"
 
 #include <QTabWidget>

@@ -2,11 +2,11 @@
 
 #include "formpopup.h"
 
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tradiogroup.h"
+#include "common/lib/qorparams.h"
 #include "formresizer.h"
-#include "qorparams.h"
 #include "resizerkinds.h"
-#include "tlabelededit.h"
-#include "tradiogroup.h"
 
 #include <QAction>
 #include <QApplication>

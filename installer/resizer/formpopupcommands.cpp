@@ -2,20 +2,20 @@
 
 #include "formpopup.h"
 
+#include "common/dialogs/qormessages.h"
+#include "common/dialogs/tradiogroup.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qortext.h"
 #include "formresizer.h"
 #include "formsettings.h"
-#include "ovchart.h"
-#include "qorfiles.h"
-#include "platform/qoriniprofile.h"
-#include "qorlang.h"
-#include "qorlistview.h"
-#include "qormessages.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
-#include "qortext.h"
+#include "installer/chart/ovchart.h"
+#include "installer/lang/qorlang.h"
+#include "installer/langedit/updlangu.h"
 #include "resizerkinds.h"
-#include "tradiogroup.h"
-#include "updlangu.h"
 
 #include <QCheckBox>
 #include <QClipboard>

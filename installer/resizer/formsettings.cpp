@@ -3,9 +3,9 @@
 
 #include "formsettings.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
-#include "qorparams.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
 #include "resizerkinds.h"
 
 #include <QDir>

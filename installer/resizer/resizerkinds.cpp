@@ -1,7 +1,7 @@
 #include "resizerkinds.h"
 
-#include "qorlistview.h"
-#include "tlabelededit.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/lib/qorlistview.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>

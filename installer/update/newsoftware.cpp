@@ -1,17 +1,17 @@
 // The check, the download and the install of newer builds, and the updater's own flow.
 #include "newsoftware.h"
 
-#include "iprocessor.h"
-#include "isimple_processor.h"
-#include "helperwords.h"
-#include "privilegedjobs.h"
-#include "programinstall.h"
-#include "qorfiles.h"
-#include "qormessages.h"
-#include "qorparams.h"
-#include "qorpost.h"
-#include "qorsignature.h"
-#include "qortext.h"
+#include "common/crypto/qorsignature.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
+#include "common/lib/qortext.h"
+#include "common/net/qorpost.h"
+#include "installer/install/helperwords.h"
+#include "installer/install/privilegedjobs.h"
+#include "installer/install/programinstall.h"
+#include "installer/soap/iprocessor.h"
+#include "installer/soap/isimple_processor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "newsoftwareflow.h"
 
-#include "installerparams.h"
-#include "programinstall.h"
-#include "qorfiles.h"
-#include "qornettls.h"
-#include "qortext.h"
-#include "soapclient.h"
+#include "installer/install/installerparams.h"
+#include "installer/install/programinstall.h"
+#include "common/lib/qorfiles.h"
+#include "common/net/qornettls.h"
+#include "common/lib/qortext.h"
+#include "installer/soap/soapclient.h"
 
 #include <QDateTime>
 #include <QDir>

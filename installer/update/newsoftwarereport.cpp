@@ -2,10 +2,10 @@
 // texts as the service reads and writes them.
 #include "newsoftware.h"
 
-#include "qorfiles.h"
-#include "qorparams.h"
-#include "qorscramble.h"
-#include "qortext.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
+#include "common/lib/qortext.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #include "updatesettings.h"
 
-#include "platform/qoriniprofile.h"
-#include "platform/qormachine.h"
-#include "qorfiles.h"
-#include "qorparams.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
 
 namespace Kelmora {
 

@@ -1,7 +1,7 @@
 // The largest values of a list view as the bars of a chart.
 
-#include "qorlistviewchart.h"
-#include "qortestdata.h"
+#include "common/lib/chart/qorlistviewchart.h"
+#include "tests/support/qortestdata.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,8 +1,8 @@
 // The chart window: grouping a list view's rows by one column into a table and a bar chart.
 
-#include "ovchart.h"
-#include "qortestdata.h"
-#include "tlabelededit.h"
+#include "common/dialogs/tlabelededit.h"
+#include "installer/chart/ovchart.h"
+#include "tests/support/qortestdata.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

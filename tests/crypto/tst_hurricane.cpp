@@ -1,6 +1,6 @@
 // The cipher's table construction, key handling and message encryption.
-#include "hurricane.h"
-#include "qortestdata.h"
+#include "common/crypto/hurricane.h"
+#include "tests/support/qortestdata.h"
 
 #include <QTest>
 

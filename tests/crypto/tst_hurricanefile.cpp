@@ -1,6 +1,6 @@
 // The cipher's stream operations and matrix files.
-#include "hurricane.h"
-#include "qortestdata.h"
+#include "common/crypto/hurricane.h"
+#include "tests/support/qortestdata.h"
 
 #include <QBuffer>
 #include <QFile>

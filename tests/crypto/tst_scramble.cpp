@@ -1,6 +1,6 @@
 // The scrambled text form of passwords and its conversions, with the key given explicitly.
-#include "qormessagehook.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/qormessagehook.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The machine-wide scramble key setting and the scrambling forms that read it.
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
 
 #include <QDir>
 #include <QFile>

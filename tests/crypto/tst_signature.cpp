@@ -1,5 +1,5 @@
 // The authenticity check of downloaded programs against signatures made by the real minisign tool.
-#include "qorsignature.h"
+#include "common/crypto/qorsignature.h"
 
 #include <QFile>
 #include <QProcess>

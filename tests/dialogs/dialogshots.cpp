@@ -1,12 +1,12 @@
 // Takes the documentation's pictures of the message dialogs: a warning, a Yes/No question and an
 // input dialog, each over a stand-in for the launcher's window. Run it on an X server (Xvfb) with
 // the folder to write the PNG files into; docs/make-dialog-screenshots.sh does that.
-#include "qordialogu.h"
-#include "qormessages.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
-#include "tlabelededit.h"
-#include "tpanel.h"
+#include "common/dialogs/qordialogu.h"
+#include "common/dialogs/qormessages.h"
+#include "common/dialogs/qorwidgets.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tpanel.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the message dialog's tests.
 
-#include "qordialogu.h"
-#include "qortestdata.h"
+#include "common/dialogs/qordialogu.h"
+#include "tests/support/qortestdata.h"
 
 #include <QPushButton>
 #include <QWidget>

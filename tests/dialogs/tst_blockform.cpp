@@ -1,8 +1,8 @@
 // The blocking overlay over a calling window: where the sheet and the dialog go, and what it
 // answers.
-#include "blockformu.h"
-#include "qordialogtypes.h"
-#include "qortestmodal.h"
+#include "common/dialogs/blockformu.h"
+#include "common/dialogs/qordialogtypes.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The blocking overlay's working copy of a panel: what is copied, the handlers of the copy, the
 // tab order, and the values written back into the panel when the copy closes.
-#include "blockformu.h"
-#include "qordialogtypes.h"
-#include "qortestdata.h"
-#include "qortestmodal.h"
-#include "tlabelededit.h"
-#include "tpanel.h"
-#include "tradiogroup.h"
+#include "common/dialogs/blockformu.h"
+#include "common/dialogs/qordialogtypes.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tpanel.h"
+#include "common/dialogs/tradiogroup.h"
+#include "tests/support/qortestdata.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

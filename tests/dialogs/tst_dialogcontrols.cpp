@@ -1,8 +1,8 @@
 // The control classes the windows share: panel, labelled edit box and radio group.
-#include "qortestdata.h"
-#include "tlabelededit.h"
-#include "tpanel.h"
-#include "tradiogroup.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tpanel.h"
+#include "common/dialogs/tradiogroup.h"
+#include "tests/support/qortestdata.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The folder pickers: which dialog opens, where it starts, and what a choice or a cancel gives.
-#include "qorfolderpickers.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
-#include "tlabelededit.h"
+#include "common/dialogs/qorfolderpickers.h"
+#include "common/dialogs/qorwidgets.h"
+#include "common/dialogs/tlabelededit.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // The message dialog's window: button row, answers, message layout and icons.
+#include "common/dialogs/qorwidgets.h"
 #include "dialogtestsupport.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QLabel>
 #include <QStyle>

@@ -1,7 +1,7 @@
 // The message dialog's input modes: which control shows, and the value's round trip.
+#include "common/dialogs/qorwidgets.h"
 #include "dialogtestsupport.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

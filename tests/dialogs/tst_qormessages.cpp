@@ -1,11 +1,11 @@
 // The library's message routines and window utilities, driven the way a user answers them.
-#include "blockformu.h"
-#include "qorapplication.h"
-#include "qordialogu.h"
-#include "qormessages.h"
-#include "qortestdata.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
+#include "common/dialogs/blockformu.h"
+#include "common/dialogs/qorapplication.h"
+#include "common/dialogs/qordialogu.h"
+#include "common/dialogs/qormessages.h"
+#include "common/dialogs/qorwidgets.h"
+#include "tests/support/qortestdata.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // stand-in as Kelmora.exe and both test builds), the two client libraries, a users file made by the
 // real users tool, the settings naming both folders, and a local folder holding the real installer.
 
-#include "launcherfixture.h"
+#include "tests/launcher/launcherfixture.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,13 +2,13 @@
 // file, the redirection file, command lines and program names. Each gives a clear message or a
 // neutral result (refused login, the location panel, the "files" folder); none may crash or hang.
 
-#include "launcherfixture.h"
-#include "platform/qoriniprofile.h"
-#include "programinstall.h"
-#include "qorfiles.h"
-#include "qorparams.h"
-#include "qorscramble.h"
-#include "qortestdata.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
+#include "installer/install/programinstall.h"
+#include "tests/launcher/launcherfixture.h"
+#include "tests/support/qortestdata.h"
 
 #include <QApplication>
 #include <QDir>

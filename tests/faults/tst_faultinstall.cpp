@@ -3,9 +3,9 @@
 // and a second installer of the same file at the same moment. The current program and its
 // backups stay as they were, and the message names the problem.
 
-#include "installerparams.h"
-#include "installerrun.h"
-#include "installfixtures.h"
+#include "installer/install/installerparams.h"
+#include "tests/installer/installerrun.h"
+#include "tests/installer/installfixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

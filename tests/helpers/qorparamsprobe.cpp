@@ -3,7 +3,7 @@
 // so that the command line holds only the words under test. PROBE_NOAPP=1 runs without an
 // application object.
 
-#include "qorparams.h"
+#include "common/lib/qorparams.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

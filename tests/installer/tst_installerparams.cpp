@@ -1,7 +1,7 @@
 // The installer's command line: folders, the redirection file's name, and where the privileged
 // helper finds its own folder and settings.
-#include "helperplace.h"
-#include "installerparams.h"
+#include "installer/install/helperplace.h"
+#include "installer/install/installerparams.h"
 #include "installfixtures.h"
 
 #include <QTemporaryDir>

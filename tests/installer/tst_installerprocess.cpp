@@ -1,10 +1,10 @@
 // The built installer as a real process: unattended installs, the redirection job, and the exit
 // codes that tell how they ended.
-#include "installerparams.h"
-#include "installfixtures.h"
+#include "common/hold/programhold.h"
+#include "common/lib/platform/qorplatform.h"
+#include "installer/install/installerparams.h"
 #include "installerrun.h"
-#include "programhold.h"
-#include "platform/qorplatform.h"
+#include "installfixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

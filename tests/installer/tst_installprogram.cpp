@@ -1,8 +1,8 @@
 // Installing one program file: the copy, the ten backups, and what a failed install leaves.
+#include "common/lib/platform/qorplatform.h"
+#include "installer/install/programinstall.h"
+#include "installer/install/programinstall_p.h"
 #include "installfixtures.h"
-#include "platform/qorplatform.h"
-#include "programinstall.h"
-#include "programinstall_p.h"
 
 #include <QLockFile>
 #include <QTemporaryDir>

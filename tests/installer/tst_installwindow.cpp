@@ -1,12 +1,12 @@
 // The installer window in-process: the server list, its filter and links, the install list, and
 // installs of the highlighted entries.
-#include "installerparams.h"
+#include "common/dialogs/qorapplication.h"
+#include "common/hold/programhold.h"
+#include "installer/install/installerparams.h"
+#include "installer/installlists.h"
+#include "installer/kelmorainstallu.h"
 #include "installfixtures.h"
-#include "installlists.h"
-#include "kelmorainstallu.h"
-#include "programhold.h"
-#include "qorapplication.h"
-#include "qortestmodal.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Rolling a program back to a backup, and the hold file that keeps the launcher from undoing it.
+#include "common/hold/programhold.h"
+#include "installer/install/programinstall.h"
 #include "installfixtures.h"
-#include "programhold.h"
-#include "programinstall.h"
 
 #include <QLockFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Language files on real widgets of every kind: collecting a window's texts into a file and
 // applying a file to a window, message records, the file format and damaged or unwritable files.
-#include "platform/qorplatform.h"
-#include "qorlang.h"
-#include "qormessagehook.h"
-#include "tlabelededit.h"
-#include "tpanel.h"
-#include "tradiogroup.h"
+#include "common/dialogs/tlabelededit.h"
+#include "common/dialogs/tpanel.h"
+#include "common/dialogs/tradiogroup.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qormessagehook.h"
+#include "installer/lang/qorlang.h"
 #include "tst_unreadable.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // Starting in a language chosen at run time: windows take their file's texts when first shown,
 // message boxes and the system's message dialog take their window's message records, and a
 // language without files changes nothing.
-#include "qordialogu.h"
-#include "qorlang.h"
+#include "common/dialogs/qordialogu.h"
+#include "installer/lang/qorlang.h"
 
 #include <QDir>
 #include <QFile>

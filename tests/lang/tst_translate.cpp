@@ -1,7 +1,7 @@
 // Machine translation: the text's encoding in the request, reading the reply, and calls over
 // verified TLS to a local endpoint that answers, fails or is not trusted.
-#include "platform/qoriniprofile.h"
-#include "translateu.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "installer/langedit/translateu.h"
 #include "tst_translateserver.h"
 
 #include <QTemporaryDir>

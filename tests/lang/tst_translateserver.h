@@ -6,8 +6,8 @@
 // slowly, and let a test act (click, type) while the caller waits for an answer.
 // Also a watcher that answers every warning dialog and counts them.
 
-#include "qortestmodal.h"
-#include "qortestservers.h"
+#include "tests/servers/qortestservers.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QFile>
 #include <QSslCertificate>

@@ -1,12 +1,12 @@
 // The language editor on a real window over real files: listing and filtering, updating by the
 // Index column, carrying a change to equal texts, Delete and Reset, switching language and file,
 // its settings, and translating one record or the whole file against a local HTTPS endpoint.
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
-#include "qorlang.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
+#include "installer/lang/qorlang.h"
+#include "installer/langedit/updlangu.h"
 #include "tst_translateserver.h"
 #include "tst_unreadable.h"
-#include "updlangu.h"
 
 #include <QComboBox>
 #include <QDir>

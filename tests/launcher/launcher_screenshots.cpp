@@ -6,9 +6,9 @@
 
 #include "launcherfixture.h"
 
-#include "qorapplication.h"
-#include "qortestmodal.h"
-#include "qorwidgets.h"
+#include "common/dialogs/qorapplication.h"
+#include "common/dialogs/qorwidgets.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QApplication>
 #include <QLineEdit>

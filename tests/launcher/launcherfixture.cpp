@@ -1,7 +1,7 @@
 #include "launcherfixture.h"
 
-#include "qorscramble.h"
-#include "qortestmodal.h"
+#include "common/crypto/qorscramble.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // for the launcher's own copies and an ALLUSERSPROFILE folder for the settings file. Every test
 // gets a new one, so nothing touches the real folders.
 
-#include "kelmorastartu.h"
+#include "launcher/kelmorastartu.h"
 
 #include <QDateTime>
 #include <QJsonArray>

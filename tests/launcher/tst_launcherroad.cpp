@@ -1,8 +1,8 @@
 // The road of one launch with the real installer: local copies brought up to date from the
 // programs folder, the redirection file kept in step, and the main program started.
 
+#include "common/hold/programhold.h"
 #include "launcherfixture.h"
-#include "programhold.h"
 
 #include <QApplication>
 #include <QLineEdit>

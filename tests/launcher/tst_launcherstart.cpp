@@ -3,10 +3,10 @@
 
 #include "launcherfixture.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
 
-#include "qortestmodal.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // replies, silence. Real servers are used wherever behaviour, not misbehaviour, is tested.
 
 #include <QFile>
-#include "qorhttprequest.h"
+#include "tests/support/qorhttprequest.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 // TQorPost's downloads against an in-process server that answers as scripted (short bodies,
 // dropped connections, chunked replies, silence), its hashes, proxy settings file and log.
-#include "qorpost.h"
+#include "common/crypto/qorscramble.h"
+#include "common/net/qorpost.h"
 #include "scriptedserver.h"
-#include "qorscramble.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // TQorPost against real servers: nginx over HTTPS with a throw-away CA, and tinyproxy asking for
 // basic authentication. Each test makes its own CA, so trusting one in an earlier test (the trust
 // is process-wide) never makes a later certificate trusted.
-#include "qorfiles.h"
-#include "qornettls.h"
-#include "qorpost.h"
-#include "qorweblines.h"
-#include "qorscramble.h"
-#include "qortestdata.h"
-#include "qortestservers.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/qorfiles.h"
+#include "common/net/qornettls.h"
+#include "common/net/qorpost.h"
+#include "common/net/qorweblines.h"
 #include "scriptedserver.h"
+#include "tests/servers/qortestservers.h"
+#include "tests/support/qortestdata.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The line loaders reading web addresses through TQorPost: lines arrive, the temporary download
 // never stays behind, and a failed download reads as a load error naming the address.
-#include "qorfiles.h"
-#include "qorweblines.h"
+#include "common/lib/qorfiles.h"
+#include "common/net/qorweblines.h"
 #include "scriptedserver.h"
 
 #include <QDir>

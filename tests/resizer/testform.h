@@ -2,7 +2,7 @@
 // A window laid out without layouts, as the installer's window is, holding one control of each
 // kind the resizer treats differently.
 
-#include "tlabelededit.h"
+#include "common/dialogs/tlabelededit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

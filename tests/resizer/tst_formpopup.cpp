@@ -1,19 +1,19 @@
 // The windows' popup menu, driven as a user does: a right click opens it on a control, the mouse
 // cursor moves, a click on an item runs the command.
 
-#include "formpopup.h"
-#include "formresizer.h"
-#include "ovchart.h"
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
-#include "qorlang.h"
-#include "qortestdata.h"
-#include "qortext.h"
-#include "qortestmodal.h"
+#include "common/dialogs/tpanel.h"
+#include "common/dialogs/tradiogroup.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
+#include "installer/chart/ovchart.h"
+#include "installer/lang/qorlang.h"
+#include "installer/langedit/updlangu.h"
+#include "installer/resizer/formpopup.h"
+#include "installer/resizer/formresizer.h"
 #include "testform.h"
-#include "tpanel.h"
-#include "tradiogroup.h"
-#include "updlangu.h"
+#include "tests/support/qortestdata.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QClipboard>
 #include <QComboBox>

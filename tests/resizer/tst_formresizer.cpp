@@ -1,7 +1,7 @@
 // Proportional layout: link-time restore, scaling of bounds and fonts, labels, link labels.
 
-#include "formresizer.h"
-#include "resizerkinds.h"
+#include "installer/resizer/formresizer.h"
+#include "installer/resizer/resizerkinds.h"
 #include "testform.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The window settings file: default placement, restoring and saving placement, fonts, column
 // widths and pages, and the revert request.
 
-#include "formsettings.h"
-#include "platform/qoriniprofile.h"
-#include "resizerkinds.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "installer/resizer/formsettings.h"
+#include "installer/resizer/resizerkinds.h"
 #include "testform.h"
 
 #include <QFile>

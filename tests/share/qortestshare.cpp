@@ -1,6 +1,6 @@
 // smbd and smbnetfs for the share tests: configuration, start, stop and mount.
 #include "qortestshare.h"
-#include "qorserverprocess.h"
+#include "tests/servers/qorserverprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

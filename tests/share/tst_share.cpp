@@ -3,7 +3,7 @@
 // users tool. A share keeps times to 100 ns, answers every look with a round trip, refuses what
 // its rights refuse, and can go away in the middle of a copy.
 
-#include "e2efixture.h"
+#include "tests/e2e/e2efixture.h"
 #include "qortestshare.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The users tool as administrators run it: a real process on a real users file.
 
-#include "platform/qoriniprofile.h"
-#include "qorlib.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorlib.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // HTTPS, builds signed by the real minisign tool. Newer builds are found, downloaded, verified and
 // installed with the backups rotated; unsigned, tampered and foreign builds never replace the
 // live one; reports and logs never hold the credentials.
-#include "newsoftware.h"
-#include "newsoftwareflow.h"
+#include "installer/update/newsoftware.h"
+#include "installer/update/newsoftwareflow.h"
 #include "updatesite.h"
 
 #include <QApplication>

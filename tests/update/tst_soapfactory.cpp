@@ -1,11 +1,11 @@
 // The interface factories: development addresses, the user's proxy settings, caller-given
 // objects, WSDL endpoints; and calls through a real proxy and to the stand-in service.
-#include "iprocessor.h"
-#include "isimple_processor.h"
-#include "qorfiles.h"
-#include "qornettls.h"
-#include "qorscramble.h"
-#include "qortestservers.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/qorfiles.h"
+#include "common/net/qornettls.h"
+#include "installer/soap/iprocessor.h"
+#include "installer/soap/isimple_processor.h"
+#include "tests/servers/qortestservers.h"
 #include "tst_soapserver.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // How the client reads what the service answers: results, faults, failures of every kind and
 // multipart attachment replies, from a scripted stand-in that also misbehaves.
-#include "iprocessor.h"
-#include "isimple_processor.h"
-#include "soapmime.h"
+#include "installer/soap/iprocessor.h"
+#include "installer/soap/isimple_processor.h"
+#include "installer/soap/soapmime.h"
 #include "tst_soapserver.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // What the client puts on the wire for the operations of both interfaces, read back strictly as a
 // service would, and the operation tables that decide it.
-#include "iprocessor.h"
-#include "isimple_processor.h"
+#include "installer/soap/iprocessor.h"
+#include "installer/soap/isimple_processor.h"
 #include "tst_soapserver.h"
 
 #include <QXmlStreamReader>

@@ -4,7 +4,7 @@
 // silence, "close" a dropped connection. It scripts what a real service sends, misbehaviour too.
 
 #include <QMap>
-#include "qorhttprequest.h"
+#include "tests/support/qorhttprequest.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 // The stand-in update service run as a real process: hand-written SOAP envelopes posted to it,
 // its strictness rule by rule, the e-mail outbox, the download script, its WSDL and its HTTP
 // handling of garbage.
-#include "qortestdata.h"
-#include "qortext.h"
+#include "common/lib/qortext.h"
+#include "tests/support/qortestdata.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -3,7 +3,7 @@
 // throw-away CA, builds signed by the real minisign tool, and the machine-wide [Update] settings
 // that point the installer at it. Everything lives in the folder the test gives.
 
-#include "qortestservers.h"
+#include "tests/servers/qortestservers.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,9 +2,9 @@
 // from the command line, so that they do not show up in process lists or shell histories; on a
 // terminal the tool asks for them twice, without echo.
 
-#include "platform/qorplatform.h"
-#include "qorlib.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorlib.h"
 #include "usersfile.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "usersfile.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qoriniprofile.h"
 
 #include <QFile>
 #include <QFileInfo>

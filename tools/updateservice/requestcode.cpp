@@ -1,6 +1,6 @@
 #include "requestcode.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,7 @@
 
 #include "requestcode.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "servicesettings.h"
 
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "requestcode.h"
 
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "qorlistviewchart.h"
 
-#include "qorlistview.h"
-#include "qortext.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qortext.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

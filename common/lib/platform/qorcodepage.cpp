@@ -1,8 +1,8 @@
 // The code page of the text files the Windows programs share with us, and UTF-8 recognised where a
 // file is in it. Windows-1252 is built in: it is the Windows programs' code page, and Qt offers it
 // only where it was built with ICU.
-#include "qorplatform.h"
 #include "qormachine.h"
+#include "qorplatform.h"
 #include "qorplatformfiles.h"
 
 #include <QFile>

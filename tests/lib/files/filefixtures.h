@@ -1,8 +1,8 @@
 #pragma once
 // Small fixtures shared by the file tests: real files in a temporary folder.
 
-#include "platform/qorplatform.h"
-#include "qortestdata.h"
+#include "common/lib/platform/qorplatform.h"
+#include "tests/support/qortestdata.h"
 
 #include <QDateTime>
 #include <QDir>

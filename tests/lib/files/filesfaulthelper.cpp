@@ -3,7 +3,7 @@
 //   copyblocks <source> <target> | copyreplace <source> <target> | save <file> <lines>
 // Output: "result=<n>", "message=<QorCopyfileerrormess>", "status=<QorLibiostatus>".
 
-#include "qorfiles.h"
+#include "common/lib/qorfiles.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 // Delete, rename, the copies and the move, the file age test.
+#include "common/lib/qorfiles.h"
 #include "filefixtures.h"
-#include "qorfiles.h"
 
 using namespace FileFixtures;
 using namespace QorLib;

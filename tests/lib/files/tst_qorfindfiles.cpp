@@ -1,7 +1,7 @@
 // Finding files by masks, and the size and time of one file.
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 #include "filefixtures.h"
-#include "qorfiles.h"
-#include "qortext.h"
 
 using namespace FileFixtures;
 using namespace QorLib;

@@ -1,6 +1,6 @@
 // Ini profile files: reading with profile semantics, writes that keep every other byte.
+#include "common/lib/platform/qoriniprofile.h"
 #include "filefixtures.h"
-#include "platform/qoriniprofile.h"
 
 using namespace FileFixtures;
 using namespace QorLib;

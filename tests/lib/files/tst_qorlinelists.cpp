@@ -1,7 +1,7 @@
 // Loading and saving whole line lists, the safe replace of large CSV files and appending.
+#include "common/lib/qorfiles.h"
+#include "common/lib/qormessagehook.h"
 #include "filefixtures.h"
-#include "qorfiles.h"
-#include "qormessagehook.h"
 
 #include <QStringEncoder>
 

@@ -1,7 +1,7 @@
 // Paths, the program's folders and the redirection file.
+#include "common/lib/qorfiles.h"
+#include "common/lib/qorparams.h"
 #include "filefixtures.h"
-#include "qorfiles.h"
-#include "qorparams.h"
 
 using namespace FileFixtures;
 using namespace QorLib;

@@ -1,7 +1,7 @@
 // The platform layer's non-process half: error codes, folders, the 8-bit code page, native files.
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
 #include "filefixtures.h"
-#include "platform/qorplatform.h"
-#include "platform/qorplatformfiles.h"
 
 #include <QHostAddress>
 

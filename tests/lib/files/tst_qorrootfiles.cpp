@@ -2,8 +2,8 @@
 // oversized file) and the machine's settings (root's alone, whatever the environment says).
 #include "filefixtures.h"
 
-#include "platform/qormachine.h"
-#include "platform/qorplatformfiles.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/platform/qorplatformfiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Text-file handles: opening with error codes and the I/O status, line reading and writing,
 // closing, and the log routine.
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
 #include "filefixtures.h"
-#include "qorfiles.h"
-#include "platform/qoriniprofile.h"
 
 #include <QDir>
 

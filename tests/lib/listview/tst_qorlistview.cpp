@@ -1,8 +1,8 @@
 // List-view access, column fitting and the delimited export.
 
-#include "qorlistview.h"
-#include "qortestdata.h"
-#include "qortext.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qortext.h"
+#include "tests/support/qortestdata.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 // Sorting list views by a clicked column: kind recognition, direction, held rows, comparisons.
 
-#include "qorlistview.h"
-#include "qortestdata.h"
-#include "qortext.h"
+#include "common/lib/qorlistview.h"
+#include "common/lib/qortext.h"
+#include "tests/support/qortestdata.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

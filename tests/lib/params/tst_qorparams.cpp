@@ -1,6 +1,6 @@
 // Command-line splitting, named parameters on given words and on a real command line, the
 // program's own location and the two machine questions.
-#include "qorparams.h"
+#include "common/lib/qorparams.h"
 
 #include <QDir>
 #include <QFile>

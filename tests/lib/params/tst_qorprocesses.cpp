@@ -1,6 +1,6 @@
 // Starting programs: the test helper runs as a real child process, with and without a wait.
-#include "platform/qorplatform.h"
-#include "qorparams.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorparams.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The name/value list: import rules, update rules, counters, exports and files.
-#include "qorfiles.h"
-#include "qornamevaluelist.h"
-#include "qortext.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qornamevaluelist.h"
+#include "common/lib/qortext.h"
 #include "textfixtures.h"
 
 #include <QFile>

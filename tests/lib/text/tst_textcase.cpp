@@ -1,5 +1,5 @@
 // Characters and case, name=value text, string lists and 8-bit strings.
-#include "qortext.h"
+#include "common/lib/qortext.h"
 #include "textfixtures.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // Delimited fields: splitting, joining, appending and guessing the delimiter.
-#include "qortext.h"
+#include "common/lib/qortext.h"
 #include "textfixtures.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // Compact date and time texts, fixed dates and "now".
-#include "qortext.h"
+#include "common/lib/qortext.h"
 #include "textfixtures.h"
 
 #include <QTest>

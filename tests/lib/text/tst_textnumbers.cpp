@@ -1,5 +1,5 @@
 // Numbers and truth values.
-#include "qortext.h"
+#include "common/lib/qortext.h"
 #include "textfixtures.h"
 
 #include <QTest>

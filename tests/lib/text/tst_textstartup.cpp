@@ -1,5 +1,5 @@
 // The text half of the library start-up: locale conventions copied into the globals.
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // URL text: the system's own percent-encoding and its decoding.
-#include "qortext.h"
+#include "common/lib/qortext.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 #include "ui_updlangu.h"
 #include "updlangu.h"
 
-#include "qormessages.h"
-#include "qornamevaluelist.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/qornamevaluelist.h"
 #include "translateu.h"
 
 #include <QApplication>

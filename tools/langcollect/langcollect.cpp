@@ -2,10 +2,10 @@
 // translation. The messages named in MESSAGES (one a line) are collected as message records.
 //     langcollect BASEFOLDER LANGCODE [MESSAGES]
 // writes BASEFOLDER/lang_files/LANGCODE_Installfm.lang (LANGCODE "" for the default language).
-#include "kelmorainstallu.h"
-#include "qorapplication.h"
-#include "qorfiles.h"
-#include "qorlang.h"
+#include "common/dialogs/qorapplication.h"
+#include "common/lib/qorfiles.h"
+#include "installer/kelmorainstallu.h"
+#include "installer/lang/qorlang.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,10 +3,10 @@
 // chart the menu makes of the server list by date, and takes a screenshot of it with ImageMagick's
 // `import` for the documentation.
 //     screenshothelper empty|filled|backups|popup|chart SERVERFOLDER LOCALFOLDER OUT.png
-#include "backupsview.h"
-#include "kelmorainstallu.h"
-#include "ovchart.h"
-#include "qorapplication.h"
+#include "common/dialogs/qorapplication.h"
+#include "installer/backupsview.h"
+#include "installer/chart/ovchart.h"
+#include "installer/kelmorainstallu.h"
 
 #include <QAction>
 #include <QApplication>

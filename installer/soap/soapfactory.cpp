@@ -1,9 +1,9 @@
 // The interface factories' shared steps.
 #include "soapfactory.h"
 
-#include "platform/qoriniprofile.h"
-#include "qorfiles.h"
-#include "qorscramble.h"
+#include "common/crypto/qorscramble.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/qorfiles.h"
 
 #include <QFileInfo>
 

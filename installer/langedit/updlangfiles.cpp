@@ -3,11 +3,11 @@
 #include "ui_updlangu.h"
 #include "updlangu.h"
 
-#include "platform/qoriniprofile.h"
-#include "platform/qorplatform.h"
-#include "qorfiles.h"
-#include "qorlang.h"
-#include "qormessages.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/qorfiles.h"
+#include "installer/lang/qorlang.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "translateu.h"
 
-#include "platform/qoriniprofile.h"
-#include "platform/qormachine.h"
-#include "qorfiles.h"
-#include "qormessages.h"
-#include "qornettls.h"
+#include "common/dialogs/qormessages.h"
+#include "common/lib/platform/qoriniprofile.h"
+#include "common/lib/platform/qormachine.h"
+#include "common/lib/qorfiles.h"
+#include "common/net/qornettls.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

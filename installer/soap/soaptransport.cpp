@@ -1,6 +1,6 @@
 // The remote-interface object's calls: one POST each, run to its end in a local event loop.
+#include "common/net/qornettls.h"
 #include "soapclient.h"
-#include "qornettls.h"
 #include "soapenvelope.h"
 #include "soapmime.h"
 

@@ -1,10 +1,10 @@
 // The language editor's list and editing. Its files and settings are in updlangfiles.cpp, machine
 // translation in updlangtranslate.cpp.
-#include "updlangu.h"
 #include "ui_updlangu.h"
+#include "updlangu.h"
 
-#include "qorfiles.h"
-#include "qortext.h"
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
 
 #include <QFocusEvent>
 #include <QShowEvent>
