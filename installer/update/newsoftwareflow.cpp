@@ -1,10 +1,10 @@
 #include "newsoftwareflow.h"
 
+#include "common/lib/qorfiles.h"
+#include "common/lib/qortext.h"
+#include "common/net/qornettls.h"
 #include "installer/install/installerparams.h"
 #include "installer/install/programinstall.h"
-#include "common/lib/qorfiles.h"
-#include "common/net/qornettls.h"
-#include "common/lib/qortext.h"
 #include "installer/soap/soapclient.h"
 
 #include <QDateTime>
@@ -161,6 +161,47 @@ void warnonstderr(const QString &aMessage)
     QTextStream(stderr) << aMessage << Qt::endl;
 }
 
+// Names are matched with their letter case, as the file system does: a near miss is named.
+QString missingprogram(const QString &aLocal, const QString &aName)
+{
+    QString message = QStringLiteral("No program ") + aName + QStringLiteral(" in ") + aLocal;
+    for (const QString &there : QDir(aLocal).entryList(QDir::Files))
+        if (there.compare(aName, Qt::CaseInsensitive) == 0)
+            message += QStringLiteral(" (there is ") + there + QStringLiteral(": names count with their letter case)");
+    return message;
+}
+
+// Empty when the job names something real: a program in the local folder, or a list that can be
+// read and names at least one; programs a list names that are not there come back as warnings.
+QString namedproblem(const QString &aLocal, const QString &aWhat, QStringList &aWarnings)
+{
+    const QString path = QorLib::addtrailing(aLocal) + aWhat;
+    if (!QFileInfo(path).isFile())
+        return missingprogram(aLocal, aWhat) + QStringLiteral(": nothing was checked");
+    if (QFileInfo(path).suffix().compare(QLatin1String("progstxt"), Qt::CaseInsensitive) != 0)
+        return QString();
+    QFile list(path);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("Cannot read the list ") + path + QStringLiteral(": ")
+            + list.errorString() + QStringLiteral(": nothing was checked");
+    list.close();
+    QStringList names;
+    QorLib::LoadLinesFromFile(names, path);
+    int found = 0;
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name.isEmpty())
+            continue;
+        if (QFileInfo(QorLib::addtrailing(aLocal) + name).isFile())
+            ++found;
+        else
+            aWarnings.append(aWhat + QStringLiteral(": ") + missingprogram(aLocal, name));
+    }
+    return found > 0 ? QString()
+                     : QStringLiteral("The list ") + path
+            + QStringLiteral(" names no program of the local folder: nothing was checked");
+}
+
 } // namespace
 
 int runwebupdate(const QStringList &aWords, const QString &aOwnFolder)
@@ -176,6 +217,13 @@ int runwebupdate(const QStringList &aWords, const QString &aOwnFolder)
         warnonstderr(QStringLiteral("Not a program file name: \"") + what + QLatin1Char('"'));
         return ExitRefused;
     }
+    QStringList notThere;
+    if (const QString problem = namedproblem(local, what, notThere); !problem.isEmpty()) {
+        warnonstderr(problem);
+        return ExitFailed;
+    }
+    for (const QString &warning : notThere)
+        warnonstderr(warning);
     const TUpdateSettings settings = TUpdateSettings::read();
     QString error;
     if (!TWebUpdate::prepare(settings, error)) {

@@ -102,6 +102,18 @@ void TestWebUpdateJob::job_data()
                                          << 1 << "Error:" << false;
     QTest::newRow("not a file name") << "../Kelmora.exe" << "site" << OldBuild << "" << 2
                                      << "Not a program file name" << false;
+    // What names nothing real is no success: the job says what is missing.
+    QTest::newRow("a number") << "1" << "site" << OldBuild << "" << 1 << "No program 1 in" << false;
+    QTest::newRow("misspelt") << "Kelmra.exe" << "site" << OldBuild << "" << 1
+                              << "No program Kelmra.exe in" << false;
+    QTest::newRow("other letter case") << "kelmora.exe" << "site" << OldBuild << "" << 1
+                                       << "(there is Kelmora.exe" << false;
+    QTest::newRow("missing list") << "suite2.progstxt" << "site" << OldBuild << "" << 1
+                                  << "No program suite2.progstxt" << false;
+    QTest::newRow("a list of programs not here") << "gone.progstxt" << "site" << OldBuild << ""
+                                                 << 1 << "names no program" << false;
+    QTest::newRow("a list with one program not here") << "mixed.progstxt" << "site" << OldBuild
+                                                      << "" << 0 << "Installed Kelmora.exe" << true;
     // No window to close a message box: the reply goes to the error output and the job ends.
     QTest::newRow("DEBUG") << "Kelmora.exe DEBUG" << "site" << OldBuild << "" << 0
                            << "Installed Kelmora.exe" << true;
@@ -123,6 +135,8 @@ void TestWebUpdateJob::job()
     QVERIFY(pSite->publish(QStringLiteral("Kelmora.exe"), "build of December", NewBuild, signer));
     QVERIFY(writeat(local + QStringLiteral("Kelmora.exe"), "build of January", localTime));
     QVERIFY(writeat(local + QStringLiteral("suite.progstxt"), "Kelmora.exe\n", OldBuild));
+    QVERIFY(writeat(local + QStringLiteral("gone.progstxt"), "Gone.exe\n", OldBuild));
+    QVERIFY(writeat(local + QStringLiteral("mixed.progstxt"), "Gone.exe\nKelmora.exe\n", OldBuild));
     pSite->writesettings(host.isEmpty()
             ? QStringLiteral("localhost:") + QString::number(pSite->nginx().httpsPort())
             : host);
