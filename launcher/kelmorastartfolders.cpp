@@ -3,9 +3,11 @@
 
 #include "kelmorastartu.h"
 
-#include "common/lib/qorfiles.h"
 #include "common/dialogs/qorfolderpickers.h"
 #include "common/dialogs/qormessages.h"
+#include "common/lib/platform/qorplatform.h"
+#include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qorfiles.h"
 #include "ui_kelmorastartu.h"
 
 #include <QApplication>
@@ -22,6 +24,18 @@ bool isfolder(const QString &path)
 bool isfile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// Why a file that is not there to be seen cannot be: a share that refuses this login is no
+// missing file. Empty when it is simply not there.
+QString unreadablereason(const QString &path)
+{
+    QorLib::Platform::FileStatus status;
+    const int code = QorLib::Platform::fileStatus(path, status);
+    if (code == QorLib::Platform::ErrSuccess || code == QorLib::Platform::ErrFileNotFound
+        || code == QorLib::Platform::ErrPathNotFound)
+        return QString();
+    return QorLib::Platform::errorDescription(code);
 }
 
 // The platform's native dialog; cancelling it keeps the box's text.
@@ -85,8 +99,14 @@ void TKelmoraStartfm::useprogramsfolder(Warn warn)
     createprognames();
     if (!isfile(Kelmoraprog)) {
         ui->Locationpnl->show();
-        warnfolder(warn, QStringLiteral("Missing ") + Kelmoraprog,
-                   QStringLiteral("This folder does not hold Kelmora.exe. ") + ChooseFolderAdvice);
+        if (const QString denied = unreadablereason(Kelmoraprog); !denied.isEmpty())
+            warnfolder(warn, QStringLiteral("Cannot read ") + Kelmoraprog + QStringLiteral(" (") + denied + QLatin1Char(')'),
+                       QStringLiteral("This login may not read the programs folder. Ask your "
+                                      "administrator for access to it, or choose another programs "
+                                      "folder."));
+        else
+            warnfolder(warn, QStringLiteral("Missing ") + Kelmoraprog,
+                       QStringLiteral("This folder does not hold Kelmora.exe. ") + ChooseFolderAdvice);
         return;
     }
     Kelmorafilesdir = findKelmorafilesdir();

@@ -450,9 +450,6 @@ void TestShare::deniedByTheShare()
 
     const QString line = programsDenied ? textOf(*window, "Statuslab") : textOf(*window, "Startlab");
     qInfo("Status: %s; messages: %s", qPrintable(line), qPrintable(catcher.messages.join(QStringLiteral(" | "))));
-    QEXPECT_FAIL("programs folder the share denies",
-                 "The launcher takes a Kelmora.exe it may not read for a missing one (\"Missing ...\")",
-                 Abort);
     QVERIFY2(line.contains(statusLine), qPrintable(line));
     QVERIFY(!shown(*window, "Launchpnl"));
     const QString said = catcher.messages.join(QLatin1Char('\n')) + QLatin1Char('\n') + line
