@@ -4,6 +4,9 @@
 #include "common/lib/qortext.h"
 
 #include <QObject>
+#include <QRegularExpression>
+
+#include <vector>
 
 namespace {
 
@@ -25,7 +28,92 @@ QString windowname(QObject *c, const QString &formname)
     return formname;
 }
 
+// Where a template key takes a run-time part: %1 to %9.
+int partnumberat(const QString &key, qsizetype i)
+{
+    if (key.at(i) != QLatin1Char('%') || i + 1 >= key.size())
+        return 0;
+    const int digit = key.at(i + 1).digitValue();
+    return digit >= 1 && digit <= 9 ? digit : 0;
+}
+
+struct TMessageTemplate {
+    QRegularExpression pattern;
+    std::vector<int> parts; // the part number of each capture, in order
+    int fixed = 0;          // characters of the key that are not parts
+};
+
+// The template's pattern over the message itself: a "_" of the key stands for every character
+// the key makes "_". Parts take as much as they can, so a folder keeps its final slash before
+// the ": " that follows it.
+TMessageTemplate templateof(const QString &key)
+{
+    TMessageTemplate t;
+    QString pattern = QStringLiteral("^");
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (const int part = partnumberat(key, i)) {
+            pattern += QStringLiteral("(.*)");
+            t.parts.push_back(part);
+            ++i;
+            continue;
+        }
+        ++t.fixed;
+        pattern += key.at(i) == QLatin1Char('_') ? QStringLiteral("[ =:\"'\\\\/_]")
+                                                 : QRegularExpression::escape(key.at(i));
+    }
+    pattern += QLatin1Char('$');
+    t.pattern = QRegularExpression(pattern,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return t;
+}
+
+QString filledin(const QString &text, const TMessageTemplate &t, const QRegularExpressionMatch &m)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int part = partnumberat(text, i);
+        if (!part) {
+            result += text.at(i);
+            continue;
+        }
+        for (size_t capture = 0; capture < t.parts.size(); ++capture) {
+            if (t.parts[capture] == part) {
+                result += m.captured(int(capture) + 1);
+                break;
+            }
+        }
+        ++i;
+    }
+    return result;
+}
+
 } // namespace
+
+QString langfilltemplate(const QStringList &records, const QString &s)
+{
+    const QString message = s.trimmed();
+    const QString prefix = kMessage + QLatin1Char('_');
+    int best = -1;
+    QString result = s;
+    for (const QString &line : records) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || !line.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString key = line.mid(prefix.size(), equals - prefix.size());
+        const QString text = line.mid(equals + 1).trimmed();
+        if (text.isEmpty() || !key.contains(QLatin1Char('%')))
+            continue;
+        const TMessageTemplate t = templateof(key);
+        if (t.parts.empty() || t.fixed <= best)
+            continue;
+        const QRegularExpressionMatch m = t.pattern.match(message);
+        if (!m.hasMatch())
+            continue;
+        best = t.fixed;
+        result = filledin(text, t, m);
+    }
+    return result;
+}
 
 void langmessdefn::init(QObject *c, const QString &foldername, const QString &formname,
     const QString &langcode, bool writemode)

@@ -6,17 +6,30 @@
 #include "common/lib/qorfiles.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QWidget>
 
 namespace {
 
 const char *const kApplied = "qorlangApplied";
+const char *const kOriginal = "qorlangOriginal";
+const char *const kFollowed = "qorlangFollowed";
+const QString kForm = QStringLiteral("form");
+
+// The window a dialog or message box speaks for; the first window shown when it has no parent.
+QString ownername(const QWidget *w, const QWidget *mainwindow)
+{
+    const QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : mainwindow;
+    return owner ? langwindowname(owner) : QString();
+}
 
 class LanguageApplier : public QObject
 {
@@ -30,8 +43,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        if (auto *menu = qobject_cast<QMenu *>(watched)) {
+            if (event->type() == QEvent::ActionAdded || event->type() == QEvent::Show)
+                followmenu(menu);
+        } else if (event->type() == QEvent::Show) {
             applyonce(static_cast<QWidget *>(watched));
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -59,13 +78,20 @@ private:
         langmessdefn run;
         run.init(w, pFolder, name, currentlangcode, false);
         run.doscreenparse(w);
+        // Captions the window makes at run time ("Backups of Kelmora.exe") are its messages.
+        QString title;
+        if (run.langrec.readrecord(kForm, w->objectName(), title) && !title.isEmpty())
+            w->setWindowTitle(title);
+        else
+            w->setWindowTitle(translated(run, w->windowTitle()));
+        for (QLabel *label : w->findChildren<QLabel *>())
+            label->setText(translated(run, label->text()));
     }
 
     // A message box has no file of its own: its texts are messages of the window it speaks for.
     void translatebox(QMessageBox *box)
     {
-        const QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : pMain.data();
-        const QString name = owner ? langwindowname(owner) : QString();
+        const QString name = ownername(box, pMain);
         if (name.isEmpty())
             return;
         langmessdefn run;
@@ -77,32 +103,92 @@ private:
             button->setText(translated(run, button->text()));
     }
 
-    // The system's own message dialog: its message and title are laid out again for their
-    // new length.
+    // The system's own message dialog has laid itself out by the time it shows: the texts are
+    // replaced where they stand (a message without a title stays on the first line) and the
+    // dialog grows when the new message is longer.
     void translatedialog(TQorDialogFrm *dialog)
     {
-        const QWidget *owner
-            = dialog->parentWidget() ? dialog->parentWidget()->window() : pMain.data();
-        const QString name = owner ? langwindowname(owner) : QString();
+        const QString name = ownername(dialog, pMain);
         if (name.isEmpty())
             return;
         langmessdefn run;
         run.init(nullptr, pFolder, name, currentlangcode, false);
+        dialog->setWindowTitle(translated(run, dialog->windowTitle()));
         if (auto *title = dialog->findChild<QLabel *>(QStringLiteral("TitleLbl")))
-            dialog->setTitleStr(translated(run, title->text()));
-        if (auto *message = dialog->findChild<QLabel *>(QStringLiteral("MessageLbl")))
-            dialog->setMessageStr(translated(run, message->text()));
+            title->setText(translated(run, title->text()));
+        if (auto *message = dialog->findChild<QLabel *>(QStringLiteral("MessageLbl"))) {
+            message->setText(translated(run, message->text()));
+            dialog->setAccessibleDescription(message->text());
+            refitdialog(dialog, message);
+        }
         for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
             if (qobject_cast<QPushButton *>(button))
                 button->setText(translated(run, button->text()));
         }
     }
 
+    static void refitdialog(TQorDialogFrm *dialog, const QLabel *message)
+    {
+        // The dialog sizes its message to the text on every resize.
+        QResizeEvent same(dialog->size(), dialog->size());
+        QCoreApplication::sendEvent(dialog, &same);
+        const QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("BottomPnl"));
+        const int bottom = message->y() + message->height() + 10;
+        if (panel && bottom > panel->y())
+            dialog->resize(dialog->width(), dialog->height() + bottom - panel->y());
+    }
+
+    // The menu's commands are told apart by their captions: they are shown translated, sized
+    // before the menu opens, and get their own back as it closes, before the chosen one runs.
+    void followmenu(QMenu *menu)
+    {
+        if (menu->property(kFollowed).toBool())
+            return;
+        menu->setProperty(kFollowed, true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { translatemenu(menu); });
+        connect(menu, &QMenu::aboutToHide, this, [menu] { restoremenu(menu); });
+        if (menu->isVisible())
+            translatemenu(menu);
+    }
+
+    void translatemenu(QMenu *menu)
+    {
+        const QString name = langwindowname(menu);
+        if (name.isEmpty())
+            return;
+        langmessdefn run;
+        run.init(nullptr, pFolder, name, currentlangcode, false);
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString own = item->property(kOriginal).isValid()
+                ? item->property(kOriginal).toString()
+                : item->text();
+            const QString shown = translated(run, own);
+            item->setProperty(kOriginal, own);
+            item->setText(shown);
+        }
+    }
+
+    static void restoremenu(QMenu *menu)
+    {
+        for (QAction *item : menu->actions()) {
+            const QVariant own = item->property(kOriginal);
+            if (own.isValid())
+                item->setText(own.toString());
+            item->setProperty(kOriginal, QVariant());
+        }
+    }
+
     static QString translated(langmessdefn &run, QString s)
     {
-        if (!s.isEmpty())
-            run.findmessage(s);
-        return s;
+        if (s.isEmpty())
+            return s;
+        const QString before = s;
+        run.findmessage(s);
+        if (s != before)
+            return s;
+        return langfilltemplate(run.langrec.langrecords.lines(), s);
     }
 
     QString pFolder;

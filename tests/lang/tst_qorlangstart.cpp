@@ -1,12 +1,15 @@
 // Starting in a language chosen at run time: windows take their file's texts when first shown,
-// message boxes and the system's message dialog take their window's message records, and a
-// language without files changes nothing.
+// message boxes and the system's message dialog take their window's message records, popup menus
+// show their items translated, and a language without files changes nothing.
 #include "common/dialogs/qordialogu.h"
+#include "common/dialogs/qormessages.h"
 #include "installer/lang/qorlang.h"
+#include "tests/support/qortestmodal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +39,12 @@ private Q_SLOTS:
     void unknownLanguageChangesNothing();
     void windowsTakeTheirTextsWhenShown();
     void messageBoxesTakeTheirWindowsMessages();
+    void dialogMessageStaysInPlace_data();
+    void dialogMessageStaysInPlace();
+    void messagesWithRunTimeParts_data();
+    void messagesWithRunTimeParts();
+    void windowTitlesAndRunTimeLabels();
+    void menuCommandsKeepTheirOwnCaptions();
 
 private:
     QString langpath(const QString &name) const
@@ -51,7 +60,19 @@ void TestQorLangStart::initTestCase()
     QVERIFY(writelangfile(langpath(QStringLiteral("de_Mainfm.lang")),
         { QStringLiteral("button_GoBtn=&Los"),
             QStringLiteral("message_Are_you_sure?=Sind Sie sicher?"),
-            QStringLiteral("message_Yes=&Ja"), QStringLiteral("message_Warning=Warnung") }));
+            QStringLiteral("message_Yes=&Ja"), QStringLiteral("message_Warning=Warnung"),
+            QStringLiteral("message_Disk_full=Der Datenträger ist voll. Löschen Sie alte "
+                           "Sicherungen im Programm-Ordner und versuchen Sie es dann noch einmal; "
+                           "bleibt der Fehler, wenden Sie sich an die IT-Abteilung Ihres Hauses, "
+                           "die den Server-Ordner und die Rechte dort prüfen kann."),
+            QStringLiteral("message_Copy_failed=Kopieren fehlgeschlagen"),
+            QStringLiteral("message_Details=Einzelheiten"),
+            QStringLiteral("form_Mainfm=Hauptfenster"),
+            QStringLiteral("message_Backups_of_%1=Sicherungen von %1"),
+            QStringLiteral("message_No_backups_of_%1=Keine Sicherungen von %1") }));
+    QVERIFY(writelangfile(langpath(QStringLiteral("de_Popupmenu.lang")),
+        { QStringLiteral("message_Set_Font=Schrift wählen"),
+            QStringLiteral("message_Exit=Schließen") }));
 }
 
 void TestQorLangStart::windowName_data()
@@ -136,6 +157,156 @@ void TestQorLangStart::messageBoxesTakeTheirWindowsMessages()
         QStringLiteral("Sind Sie sicher?"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("TitleLbl"))->text(),
         QStringLiteral("Unknown title"));
+}
+
+// The message sits on the first line when the dialog has no title, below the title when it has
+// one, and the dialog grows for a longer translation; the same as the untranslated dialog.
+void TestQorLangStart::dialogMessageStaysInPlace_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no title") << QStringLiteral("Are you sure?") << QString()
+                              << QStringLiteral("Sind Sie sicher?");
+    QTest::newRow("title") << QStringLiteral("Copy failed") << QStringLiteral("Details")
+                           << QStringLiteral("Kopieren fehlgeschlagen");
+    QTest::newRow("longer translation")
+        << QStringLiteral("Disk full") << QString() << QStringLiteral("Der Datenträger ist voll.");
+    QTest::newRow("no record") << QStringLiteral("Not translated") << QString()
+                               << QStringLiteral("Not translated");
+}
+
+void TestQorLangStart::dialogMessageStaysInPlace()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QVERIFY(startinlanguage(QStringLiteral("de"), pDir.path()));
+    QWidget window;
+    window.setObjectName(QStringLiteral("Mainfm"));
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    struct Seen {
+        QString text;
+        QRect message;
+        int titleTop = 0;
+        int titleBottom = 0;
+        int panelTop = 0;
+    } seen;
+    auto answer = QorTest::whenModal(QorTest::isModal<TQorDialogFrm>(), [&seen](QWidget *modal) {
+        const auto *messageLbl = modal->findChild<QLabel *>(QStringLiteral("MessageLbl"));
+        const auto *titleLbl = modal->findChild<QLabel *>(QStringLiteral("TitleLbl"));
+        seen.text = messageLbl->text();
+        seen.message = messageLbl->geometry();
+        seen.titleTop = titleLbl->y();
+        seen.titleBottom = titleLbl->y() + titleLbl->height();
+        seen.panelTop = modal->findChild<QWidget *>(QStringLiteral("BottomPnl"))->y();
+        static_cast<QDialog *>(modal)->done(1);
+    });
+    QorLib::QorShowMessage(message, title.isEmpty() ? 0 : 1, title);
+    QVERIFY(answer->done);
+    QVERIFY(seen.text.startsWith(shown));
+    if (title.isEmpty())
+        QCOMPARE(seen.message.top(), seen.titleTop);
+    else
+        QVERIFY(seen.message.top() > seen.titleBottom);
+    QVERIFY2(seen.message.bottom() < seen.panelTop, "the message runs under the buttons");
+}
+
+void TestQorLangStart::messagesWithRunTimeParts_data()
+{
+    const QStringList records { QStringLiteral("message_Backups_of_%1=Sicherungen von %1"),
+        QStringLiteral("message_Missing_server_folder_%1=Server-Ordner %1 fehlt"),
+        QStringLiteral("message_Missing_server_folder_%1(none_is_set)=Kein Server-Ordner "
+                       "eingestellt%1"),
+        QStringLiteral("message_Copy_%1_to_%2__%3=%3: %1 nicht nach %2 kopiert"),
+        QStringLiteral("message_Restore_%1=") };
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one part") << records << QStringLiteral("Backups of Kelmora.exe")
+                              << QStringLiteral("Sicherungen von Kelmora.exe");
+    QTest::newRow("part with blanks and slashes")
+        << records << QStringLiteral("Missing server folder /srv/kel mora/")
+        << QStringLiteral("Server-Ordner /srv/kel mora/ fehlt");
+    QTest::newRow("the record with more fixed text wins")
+        << records << QStringLiteral("Missing server folder (none is set)")
+        << QStringLiteral("Kein Server-Ordner eingestellt");
+    QTest::newRow("parts in another order")
+        << records << QStringLiteral("Copy a.exe to /opt/: disk full")
+        << QStringLiteral("disk full: a.exe nicht nach /opt/ kopiert");
+    QTest::newRow("letter case of the fixed text ignored")
+        << records << QStringLiteral("BACKUPS OF x") << QStringLiteral("Sicherungen von x");
+    QTest::newRow("no record fits") << records << QStringLiteral("Backups from x")
+                                    << QStringLiteral("Backups from x");
+    QTest::newRow("empty record text ignored")
+        << records << QStringLiteral("Restore 03") << QStringLiteral("Restore 03");
+    QTest::newRow("a part's own %2 is kept")
+        << records << QStringLiteral("Copy %2 to b: c") << QStringLiteral("c: %2 nicht nach b kopiert");
+}
+
+void TestQorLangStart::messagesWithRunTimeParts()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(langfilltemplate(records, message), shown);
+}
+
+void TestQorLangStart::windowTitlesAndRunTimeLabels()
+{
+    QVERIFY(startinlanguage(QStringLiteral("de"), pDir.path()));
+    QWidget window;
+    window.setObjectName(QStringLiteral("Mainfm"));
+    window.setWindowTitle(QStringLiteral("Main window"));
+    auto *empty = new QLabel(QStringLiteral("No backups of Kelmora.exe"), &window);
+    empty->setObjectName(QStringLiteral("Emptylab"));
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Hauptfenster"));
+    QCOMPARE(empty->text(), QStringLiteral("Keine Sicherungen von Kelmora.exe"));
+
+    QDialog backups(&window);
+    backups.setObjectName(QStringLiteral("Backupsfm"));
+    backups.setWindowTitle(QStringLiteral("Backups of Kelmora.exe"));
+    backups.show();
+    // No file of its own and no record: the title stays.
+    QCOMPARE(backups.windowTitle(), QStringLiteral("Backups of Kelmora.exe"));
+}
+
+// The menu shows its items translated while it is open; the command that runs still finds the
+// caption it was made with.
+void TestQorLangStart::menuCommandsKeepTheirOwnCaptions()
+{
+    QVERIFY(startinlanguage(QStringLiteral("de"), pDir.path()));
+    QWidget window;
+    window.setObjectName(QStringLiteral("Mainfm"));
+    window.show();
+    auto *menu = new QMenu(&window);
+    menu->setObjectName(QStringLiteral("Popupmenu"));
+    QAction *setfont = menu->addAction(QStringLiteral("Set Font"));
+    QAction *other = menu->addAction(QStringLiteral("Copy Caption"));
+    QString ran;
+    connect(setfont, &QAction::triggered, this, [&ran, setfont] { ran = setfont->text(); });
+
+    menu->popup(window.geometry().center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(setfont->text(), QStringLiteral("Schrift wählen"));
+    QCOMPARE(other->text(), QStringLiteral("Copy Caption")); // no record
+    QVERIFY(menu->actionGeometry(setfont).width() >= menu->fontMetrics().horizontalAdvance(
+                QStringLiteral("Schrift wählen")));
+    menu->setActiveAction(setfont);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(ran, QStringLiteral("Set Font"));
+    QCOMPARE(setfont->text(), QStringLiteral("Set Font"));
+
+    // Opened again, it is translated again.
+    menu->popup(window.geometry().center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(setfont->text(), QStringLiteral("Schrift wählen"));
+    menu->hide();
+    QCOMPARE(setfont->text(), QStringLiteral("Set Font"));
 }
 
 QTEST_MAIN(TestQorLangStart)
