@@ -107,15 +107,15 @@ private:
 // An installed program is private until it has its rights, so nobody can hold it open for
 // writing, and a copy without them is a failure. Other copies take the source's rights where the
 // file system keeps rights at all (a share may not), as before.
-int copyToNewFile(
-    Platform::NativeFile &in, const QString &source, const QString &target, CopyRights rights)
+int copyToNewFile(Platform::NativeFile &in, const QString &source, const QString &target,
+    CopyRights rights, const Platform::CopyProgress &progress)
 {
     const bool program = rights == CopyRights::Program;
     Platform::NativeFile out;
     if (const int error = out.open(
             target, program ? Platform::OpenFor::CreatePrivate : Platform::OpenFor::CreateNew))
         return error;
-    int error = out.copyFrom(in);
+    int error = out.copyFrom(in, progress);
     const int closeError = out.close();
     if (error == 0)
         error = closeError;
@@ -142,14 +142,15 @@ int renamefile(const QString &a, const QString &b)
     return Platform::renameFile(trimmed(a), b);
 }
 
-int copyfilereplace(const QString &source, const QString &target, CopyRights rights)
+int copyfilereplace(const QString &source, const QString &target, CopyRights rights,
+    const Platform::CopyProgress &progress)
 {
     Platform::NativeFile in;
     if (const int error = in.open(source, Platform::OpenFor::Read))
         return error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString temporary = Platform::temporaryNameBeside(target);
-        int error = copyToNewFile(in, source, temporary, rights);
+        int error = copyToNewFile(in, source, temporary, rights, progress);
         if (error == Platform::ErrFileExists)
             continue;
         if (error == 0)

@@ -119,8 +119,10 @@ int renamefile(const QString &a, const QString &b);
 // an installed program (everyone reads and runs it, only its owner changes it) whatever the
 // source's are.
 enum class CopyRights { Source, Program };
-int copyfilereplace(
-    const QString &source, const QString &target, CopyRights rights = CopyRights::Source);
+// `progress` hears from a long copy every block.
+int copyfilereplace(const QString &source, const QString &target,
+    CopyRights rights = CopyRights::Source,
+    const std::function<void(qint64 done, qint64 total)> &progress = {});
 int copyfilebyblocks(const QString &source, const QString &target);
 int movefilebycopy(const QString &source, const QString &target);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -221,12 +222,33 @@ QString backupname(const QString &localFolder, const QString &name, int number)
     return localFolder + name + QStringLiteral(".X") + QorLib::tostr2(number);
 }
 
+namespace {
+
+// A window waiting on a copy from a slow share keeps answering: its events run between blocks,
+// every 40 ms at most, so a fast copy does not pay for them.
+QorLib::Platform::CopyProgress answering(const QorLib::Platform::CopyProgress &progress)
+{
+    auto lastTurn = std::make_shared<QElapsedTimer>();
+    lastTurn->start();
+    return [progress, lastTurn](qint64 done, qint64 total) {
+        if (progress)
+            progress(done, total);
+        if (lastTurn->elapsed() < 40)
+            return;
+        QCoreApplication::processEvents();
+        lastTurn->restart();
+    };
+}
+
+} // namespace
+
 // As root, what the share holds is not trusted: no link, device or growing file is copied.
 int stagecopy(const QString &source, const QString &staged, QString &problem,
     const QorLib::Platform::CopyProgress &progress)
 {
     if (!QorLib::Platform::isElevated()) {
-        const int code = QorLib::copyfilereplace(source, staged, QorLib::CopyRights::Program);
+        const int code = QorLib::copyfilereplace(source, staged, QorLib::CopyRights::Program,
+            answering(progress));
         problem = code != 0 ? copyreason(code, source) : QString();
         return code == 0 && !copyiswhole(source, staged) ? -1 : code;
     }

@@ -432,23 +432,32 @@ int NativeFile::write(const char *data, qint64 size)
     return writeFully(pHandle, data, size);
 }
 
-int NativeFile::copyFrom(NativeFile &source)
+int NativeFile::copyFrom(NativeFile &source, const CopyProgress &progress)
 {
+    struct stat st {
+    };
+    const qint64 total = ::fstat(source.pHandle, &st) == 0 ? qint64(st.st_size) : -1;
+    // A block is one round trip or a few on a share; without anyone to tell, the bigger the better.
+    const size_t block = progress ? size_t(256) << 10 : size_t(1) << 30;
+    qint64 copied = 0;
     // The kernel copies without the data passing through this process where it can.
     for (;;) {
-        const ssize_t done
-            = ::copy_file_range(source.pHandle, nullptr, pHandle, nullptr, size_t(1) << 30, 0);
+        const ssize_t done = ::copy_file_range(source.pHandle, nullptr, pHandle, nullptr, block, 0);
         if (done == 0)
             return ErrSuccess;
-        if (done > 0)
+        if (done > 0) {
+            copied += done;
+            if (progress)
+                progress(copied, total);
             continue;
+        }
         if (errno == EINTR)
             continue;
         if (isTemporaryCopyError(errno))
             break;
         return lastError();
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QByteArray buffer(qsizetype(qMin(block, size_t(1) << 20)), Qt::Uninitialized);
     for (;;) {
         qint64 count = 0;
         if (const int error = source.read(buffer.data(), buffer.size(), count))
@@ -457,6 +466,9 @@ int NativeFile::copyFrom(NativeFile &source)
             return ErrSuccess;
         if (const int error = write(buffer.constData(), count))
             return error;
+        copied += count;
+        if (progress)
+            progress(copied, total);
     }
 }
 

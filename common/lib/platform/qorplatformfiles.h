@@ -11,6 +11,9 @@
 
 namespace QorLib::Platform {
 
+// How far a long copy has come: bytes done of all.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
 enum class OpenFor {
     Read, // existing file (not a folder); others may read and write it at the same time
     Write, // created or emptied
@@ -35,8 +38,9 @@ public:
     int read(char *data, qint64 maxSize, qint64 &count);
     // Writes every byte; a write the device stops short counts as a full disk.
     int write(const char *data, qint64 size);
-    // Copies the rest of `source` into this file.
-    int copyFrom(NativeFile &source);
+    // Copies the rest of `source` into this file; with `progress`, in blocks small enough that the
+    // caller hears from it every few milliseconds, even from a slow share.
+    int copyFrom(NativeFile &source, const CopyProgress &progress = {});
     // True when the open file is an ordinary file (not a device, pipe or folder).
     bool isRegularFile() const;
     // 0 or the error the operating system reports on closing (a late write error, for example).
@@ -89,9 +93,6 @@ QString machineSettingsFolder();
 // Empty when `path` is missing, or belongs to root and neither its group nor others may change it;
 // otherwise what is wrong, in words that name the path.
 QString rootOnlyProblem(const QString &path);
-
-// How far a long copy has come: bytes done of all.
-using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Copies what a root run takes from a share: the ordinary file that `source` itself names (a link
 // is refused, never followed; a device or pipe too), at most `maxSize` bytes, into `target`, a new

@@ -9,6 +9,23 @@ namespace {
 
 using CopyRoutine = int (*)(const QString &, const QString &);
 
+// The table holds routines of two file names; the replacing copy takes more, with defaults.
+int copyreplacing(const QString &source, const QString &target)
+{
+    return copyfilereplace(source, target);
+}
+
+// What a waiting window hears: every block, in order, up to the whole size.
+struct TProgressLog {
+    QList<qint64> done;
+    qint64 total = -2;
+    void operator()(qint64 aDone, qint64 aTotal)
+    {
+        done.append(aDone);
+        total = aTotal;
+    }
+};
+
 const QDateTime kServerTime(QDate(2024, 3, 9), QTime(7, 45, 12, 345));
 
 // The server time with nanoseconds where `touch` can set them, to the millisecond otherwise.
@@ -38,6 +55,8 @@ private Q_SLOTS:
     void renameResults();
     void copiesKeepContentAndTime_data();
     void copiesKeepContentAndTime();
+    void replacingCopyReportsEachBlock_data();
+    void replacingCopyReportsEachBlock();
     void copyReplaceFailureKeepsTarget_data();
     void copyReplaceFailureKeepsTarget();
     void copyReplaceKeepsAccessRights();
@@ -126,11 +145,11 @@ void TestQorFileOps::copiesKeepContentAndTime_data()
     QTest::addColumn<bool>("targetPresent");
     QTest::addColumn<bool>("sourceKept");
     QTest::newRow("replace copy, new target")
-        << CopyRoutine(copyfilereplace) << 300000 << false << true;
+        << CopyRoutine(copyreplacing) << 300000 << false << true;
     QTest::newRow("replace copy over a newer target")
-        << CopyRoutine(copyfilereplace) << 1000 << true << true;
+        << CopyRoutine(copyreplacing) << 1000 << true << true;
     QTest::newRow("replace copy of an empty file")
-        << CopyRoutine(copyfilereplace) << 0 << true << true;
+        << CopyRoutine(copyreplacing) << 0 << true << true;
     QTest::newRow("block copy, several blocks")
         << CopyRoutine(copyfilebyblocks) << 300001 << false << true;
     QTest::newRow("block copy over a longer target")
@@ -168,6 +187,38 @@ void TestQorFileOps::copiesKeepContentAndTime()
     QCOMPARE(QFileInfo::exists(source), sourceKept);
     QCOMPARE(entriesOf(dir.path() + QStringLiteral("/local")),
         QStringList { QStringLiteral("Kelmora.exe") });
+}
+
+void TestQorFileOps::replacingCopyReportsEachBlock_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("empty file") << 0 << 0;
+    QTest::newRow("less than a block") << 100 << 1;
+    QTest::newRow("a block and a byte") << (256 << 10) + 1 << 2;
+    QTest::newRow("four blocks exactly") << (1 << 20) << 4;
+}
+
+// A window copying from a slow share hears from the copy every block, so it can keep answering.
+void TestQorFileOps::replacingCopyReportsEachBlock()
+{
+    QFETCH(int, size);
+    QFETCH(int, reports);
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/Kelmora.exe");
+    const QString target = dir.path() + QStringLiteral("/copy.exe");
+    const QByteArray content = randomBytes(size, 7);
+    QVERIFY(writeBytes(source, content));
+    TProgressLog log;
+
+    QCOMPARE(copyfilereplace(source, target, CopyRights::Program, std::ref(log)), 0);
+    QCOMPARE(readBytes(target), content);
+    QCOMPARE(log.done.size(), reports);
+    if (reports == 0)
+        return;
+    QCOMPARE(log.done.last(), qint64(size));
+    QCOMPARE(log.total, qint64(size));
+    QVERIFY(std::is_sorted(log.done.cbegin(), log.done.cend()));
 }
 
 void TestQorFileOps::copyReplaceFailureKeepsTarget_data()
