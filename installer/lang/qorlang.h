@@ -21,7 +21,8 @@ QStringList &langaliases();
 QString langmessagekey(const QString &s);
 // A message with run-time parts ("Backups of Kelmora.exe") in the words of the "message" record
 // whose key holds %1, %2 ... where the parts go ("message_Backups_of_%1=Sicherungen von %1");
-// the record with the most fixed text wins. `s` unchanged when no record fits.
+// the record with the most fixed text wins, and a part that has a record of its own takes its
+// text. `s` unchanged when no record fits.
 QString langfilltemplate(const QStringList &records, const QString &s);
 // base folder/lang_files/<code or Default>_<window>.lang; an existing file whose code differs only
 // in letter case (one made on Windows, "DE_Installfm.lang" for "de") is that language's file.

@@ -67,7 +67,21 @@ TMessageTemplate templateof(const QString &key)
     return t;
 }
 
-QString filledin(const QString &text, const TMessageTemplate &t, const QRegularExpressionMatch &m)
+// A part that is a message of its own ("access denied") is shown in its words too.
+QString partwords(const QStringList &records, const QString &part)
+{
+    const QString prefix = kMessage + QLatin1Char('_') + langmessagekey(part) + QLatin1Char('=');
+    for (const QString &line : records) {
+        if (!line.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString text = line.mid(prefix.size()).trimmed();
+        return text.isEmpty() ? part : text;
+    }
+    return part;
+}
+
+QString filledin(const QStringList &records, const QString &text, const TMessageTemplate &t,
+    const QRegularExpressionMatch &m)
 {
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -78,7 +92,7 @@ QString filledin(const QString &text, const TMessageTemplate &t, const QRegularE
         }
         for (size_t capture = 0; capture < t.parts.size(); ++capture) {
             if (t.parts[capture] == part) {
-                result += m.captured(int(capture) + 1);
+                result += partwords(records, m.captured(int(capture) + 1));
                 break;
             }
         }
@@ -110,7 +124,7 @@ QString langfilltemplate(const QStringList &records, const QString &s)
         if (!m.hasMatch())
             continue;
         best = t.fixed;
-        result = filledin(text, t, m);
+        result = filledin(records, text, t, m);
     }
     return result;
 }

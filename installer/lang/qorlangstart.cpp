@@ -91,16 +91,14 @@ private:
     // A message box has no file of its own: its texts are messages of the window it speaks for.
     void translatebox(QMessageBox *box)
     {
-        const QString name = ownername(box, pMain);
-        if (name.isEmpty())
+        TMessageRuns translated;
+        if (!openruns(translated, box))
             return;
-        langmessdefn run;
-        run.init(nullptr, pFolder, name, currentlangcode, false);
-        box->setText(translated(run, box->text()));
-        box->setInformativeText(translated(run, box->informativeText()));
-        box->setWindowTitle(translated(run, box->windowTitle()));
+        box->setText(translated(box->text()));
+        box->setInformativeText(translated(box->informativeText()));
+        box->setWindowTitle(translated(box->windowTitle()));
         for (QAbstractButton *button : box->buttons())
-            button->setText(translated(run, button->text()));
+            button->setText(translated(button->text()));
     }
 
     // The system's own message dialog has laid itself out by the time it shows: the texts are
@@ -108,22 +106,20 @@ private:
     // dialog grows when the new message is longer.
     void translatedialog(TQorDialogFrm *dialog)
     {
-        const QString name = ownername(dialog, pMain);
-        if (name.isEmpty())
+        TMessageRuns translated;
+        if (!openruns(translated, dialog))
             return;
-        langmessdefn run;
-        run.init(nullptr, pFolder, name, currentlangcode, false);
-        dialog->setWindowTitle(translated(run, dialog->windowTitle()));
+        dialog->setWindowTitle(translated(dialog->windowTitle()));
         if (auto *title = dialog->findChild<QLabel *>(QStringLiteral("TitleLbl")))
-            title->setText(translated(run, title->text()));
+            title->setText(translated(title->text()));
         if (auto *message = dialog->findChild<QLabel *>(QStringLiteral("MessageLbl"))) {
-            message->setText(translated(run, message->text()));
+            message->setText(translated(message->text()));
             dialog->setAccessibleDescription(message->text());
             refitdialog(dialog, message);
         }
         for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
             if (qobject_cast<QPushButton *>(button))
-                button->setText(translated(run, button->text()));
+                button->setText(translated(button->text()));
         }
     }
 
@@ -180,15 +176,55 @@ private:
         }
     }
 
-    static QString translated(langmessdefn &run, QString s)
+    static QString translatedline(langmessdefn &run, QString s)
     {
-        if (s.isEmpty())
-            return s;
         const QString before = s;
         run.findmessage(s);
         if (s != before)
             return s;
         return langfilltemplate(run.langrec.langrecords.lines(), s);
+    }
+
+    // A record holds one line: a message of several lines is translated whole when it has a
+    // record, else line by line.
+    static QString translated(langmessdefn &run, const QString &s)
+    {
+        if (s.isEmpty())
+            return s;
+        const QString whole = translatedline(run, s);
+        if (whole != s || !s.contains(QLatin1Char('\n')))
+            return whole;
+        QStringList lines = s.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = line.trimmed().isEmpty() ? line : translatedline(run, line);
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // A dialog's words are first its window's, then the main window's, where the words every
+    // message shares (Yes, No, Warning) are kept.
+    struct TMessageRuns {
+        langmessdefn own;
+        langmessdefn main;
+        bool hasmain = false;
+
+        QString operator()(const QString &s)
+        {
+            const QString first = translated(own, s);
+            return first != s || !hasmain ? first : translated(main, s);
+        }
+    };
+
+    bool openruns(TMessageRuns &runs, const QWidget *w)
+    {
+        const QString name = ownername(w, pMain);
+        if (name.isEmpty())
+            return false;
+        runs.own.init(nullptr, pFolder, name, currentlangcode, false);
+        const QString mainname = langwindowname(pMain);
+        runs.hasmain = !mainname.isEmpty() && mainname.compare(name, Qt::CaseInsensitive) != 0;
+        if (runs.hasmain)
+            runs.main.init(nullptr, pFolder, mainname, currentlangcode, false);
+        return true;
     }
 
     QString pFolder;

@@ -148,6 +148,17 @@ void TestQorLangStart::messageBoxesTakeTheirWindowsMessages()
     QCOMPARE(box.buttons().at(0)->text(), QStringLiteral("&Ja"));
     QCOMPARE(box.buttons().at(1)->text(), QStringLiteral("&No")); // no record: unchanged
 
+    // Lines without a record of the whole are translated one by one; a window without words of
+    // its own takes the main window's.
+    QDialog other(&window);
+    other.setObjectName(QStringLiteral("Otherfm"));
+    other.show();
+    QMessageBox lines(QMessageBox::Warning, QStringLiteral("Warning"),
+        QStringLiteral("Are you sure?\nBackups of a.exe"), QMessageBox::Ok, &other);
+    QTimer::singleShot(0, &lines, &QDialog::accept);
+    lines.exec();
+    QCOMPARE(lines.text(), QStringLiteral("Sind Sie sicher?\nSicherungen von a.exe"));
+
     TQorDialogFrm dialog(&window);
     dialog.setMessageStr(QStringLiteral("Are you sure?"));
     dialog.setTitleStr(QStringLiteral("Unknown title"));
@@ -222,7 +233,8 @@ void TestQorLangStart::messagesWithRunTimeParts_data()
         QStringLiteral("message_Missing_server_folder_%1(none_is_set)=Kein Server-Ordner "
                        "eingestellt%1"),
         QStringLiteral("message_Copy_%1_to_%2__%3=%3: %1 nicht nach %2 kopiert"),
-        QStringLiteral("message_Restore_%1=") };
+        QStringLiteral("message_Restore_%1="),
+        QStringLiteral("message_access_denied=Zugriff verweigert") };
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
@@ -243,6 +255,9 @@ void TestQorLangStart::messagesWithRunTimeParts_data()
                                     << QStringLiteral("Backups from x");
     QTest::newRow("empty record text ignored")
         << records << QStringLiteral("Restore 03") << QStringLiteral("Restore 03");
+    QTest::newRow("a part with a record of its own")
+        << records << QStringLiteral("Copy a to b: access denied")
+        << QStringLiteral("Zugriff verweigert: a nicht nach b kopiert");
     QTest::newRow("a part's own %2 is kept")
         << records << QStringLiteral("Copy %2 to b: c") << QStringLiteral("c: %2 nicht nach b kopiert");
 }
