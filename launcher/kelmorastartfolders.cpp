@@ -28,10 +28,10 @@ bool isfile(const QString &path)
 
 // Why a file that is not there to be seen cannot be: a share that refuses this login is no
 // missing file. Empty when it is simply not there.
-QString unreadablereason(const QString &path)
+QString unreadableReason(const QString &aPath)
 {
     QorLib::Platform::FileStatus status;
-    const int code = QorLib::Platform::fileStatus(path, status);
+    const int code = QorLib::Platform::fileStatus(aPath, status);
     if (code == QorLib::Platform::ErrSuccess || code == QorLib::Platform::ErrFileNotFound
         || code == QorLib::Platform::ErrPathNotFound)
         return QString();
@@ -99,7 +99,7 @@ void TKelmoraStartfm::useprogramsfolder(Warn warn)
     createprognames();
     if (!isfile(Kelmoraprog)) {
         ui->Locationpnl->show();
-        if (const QString denied = unreadablereason(Kelmoraprog); !denied.isEmpty())
+        if (const QString denied = unreadableReason(Kelmoraprog); !denied.isEmpty())
             warnfolder(warn, QStringLiteral("Cannot read ") + Kelmoraprog + QStringLiteral(" (") + denied + QLatin1Char(')'),
                        QStringLiteral("This login may not read the programs folder. Ask your "
                                       "administrator for access to it, or choose another programs "

@@ -226,13 +226,13 @@ namespace {
 
 // A window waiting on a copy from a slow share keeps answering: its events run between blocks,
 // every 40 ms at most, so a fast copy does not pay for them.
-QorLib::Platform::CopyProgress answering(const QorLib::Platform::CopyProgress &progress)
+QorLib::Platform::CopyProgress answering(const QorLib::Platform::CopyProgress &aProgress)
 {
     auto lastTurn = std::make_shared<QElapsedTimer>();
     lastTurn->start();
-    return [progress, lastTurn](qint64 done, qint64 total) {
-        if (progress)
-            progress(done, total);
+    return [aProgress, lastTurn](qint64 done, qint64 total) {
+        if (aProgress)
+            aProgress(done, total);
         if (lastTurn->elapsed() < 40)
             return;
         QCoreApplication::processEvents();

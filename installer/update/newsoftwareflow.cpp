@@ -162,7 +162,7 @@ void warnonstderr(const QString &aMessage)
 }
 
 // Names are matched with their letter case, as the file system does: a near miss is named.
-QString missingprogram(const QString &aLocal, const QString &aName)
+QString missingProgram(const QString &aLocal, const QString &aName)
 {
     QString message = QStringLiteral("No program ") + aName + QStringLiteral(" in ") + aLocal;
     for (const QString &there : QDir(aLocal).entryList(QDir::Files))
@@ -173,11 +173,11 @@ QString missingprogram(const QString &aLocal, const QString &aName)
 
 // Empty when the job names something real: a program in the local folder, or a list that can be
 // read and names at least one; programs a list names that are not there come back as warnings.
-QString namedproblem(const QString &aLocal, const QString &aWhat, QStringList &aWarnings)
+QString namedProblem(const QString &aLocal, const QString &aWhat, QStringList &aWarnings)
 {
     const QString path = QorLib::addtrailing(aLocal) + aWhat;
     if (!QFileInfo(path).isFile())
-        return missingprogram(aLocal, aWhat) + QStringLiteral(": nothing was checked");
+        return missingProgram(aLocal, aWhat) + QStringLiteral(": nothing was checked");
     if (QFileInfo(path).suffix().compare(QLatin1String("progstxt"), Qt::CaseInsensitive) != 0)
         return QString();
     QFile list(path);
@@ -195,7 +195,7 @@ QString namedproblem(const QString &aLocal, const QString &aWhat, QStringList &a
         if (QFileInfo(QorLib::addtrailing(aLocal) + name).isFile())
             ++found;
         else
-            aWarnings.append(aWhat + QStringLiteral(": ") + missingprogram(aLocal, name));
+            aWarnings.append(aWhat + QStringLiteral(": ") + missingProgram(aLocal, name));
     }
     return found > 0 ? QString()
                      : QStringLiteral("The list ") + path
@@ -218,7 +218,7 @@ int runwebupdate(const QStringList &aWords, const QString &aOwnFolder)
         return ExitRefused;
     }
     QStringList notThere;
-    if (const QString problem = namedproblem(local, what, notThere); !problem.isEmpty()) {
+    if (const QString problem = namedProblem(local, what, notThere); !problem.isEmpty()) {
         warnonstderr(problem);
         return ExitFailed;
     }

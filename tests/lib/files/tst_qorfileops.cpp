@@ -10,9 +10,9 @@ namespace {
 using CopyRoutine = int (*)(const QString &, const QString &);
 
 // The table holds routines of two file names; the replacing copy takes more, with defaults.
-int copyreplacing(const QString &source, const QString &target)
+int copyReplacing(const QString &aSource, const QString &aTarget)
 {
-    return copyfilereplace(source, target);
+    return copyfilereplace(aSource, aTarget);
 }
 
 // What a waiting window hears: every block, in order, up to the whole size.
@@ -145,11 +145,11 @@ void TestQorFileOps::copiesKeepContentAndTime_data()
     QTest::addColumn<bool>("targetPresent");
     QTest::addColumn<bool>("sourceKept");
     QTest::newRow("replace copy, new target")
-        << CopyRoutine(copyreplacing) << 300000 << false << true;
+        << CopyRoutine(copyReplacing) << 300000 << false << true;
     QTest::newRow("replace copy over a newer target")
-        << CopyRoutine(copyreplacing) << 1000 << true << true;
+        << CopyRoutine(copyReplacing) << 1000 << true << true;
     QTest::newRow("replace copy of an empty file")
-        << CopyRoutine(copyreplacing) << 0 << true << true;
+        << CopyRoutine(copyReplacing) << 0 << true << true;
     QTest::newRow("block copy, several blocks")
         << CopyRoutine(copyfilebyblocks) << 300001 << false << true;
     QTest::newRow("block copy over a longer target")
