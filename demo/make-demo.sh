@@ -8,7 +8,8 @@
 #                         and files/lang_files/ with the installer's language files
 #   demo/work/allusers/   ALLUSERSPROFILE: KelmoraStart.ini naming the programs and files folders
 #   demo/work/local/      the workstation: KelmoraStart and KelmoraInstaller run from here, and the
-#                         suite's local copies land here
+#                         suite's local copies land here; files/lang_files/ holds the language
+#                         files too
 #
 # The programs folder is made once, so a second run finds nothing newer; the launcher and installer
 # in local/ are refreshed from the build on every run, so a rebuild is seen.
@@ -91,10 +92,13 @@ settings_valid() {
 mkdir -p "$work" "$allusers" "$local_dir/files"
 [ -d "$programs" ] || make_programs
 settings_valid || write_settings
-# The shipped translations of the installer (LANGUAGE=de); a file edited in the demo is only
-# replaced by a newer one from the repository.
-mkdir -p "$programs/files/lang_files"
-cp -u "$top/demo/lang_files/"*.lang "$programs/files/lang_files/"
+# The shipped translations of the installer (LANGUAGE=de), in the shared files folder and in the
+# workstation's own, which the installer reads until a login has redirected it; a file edited in
+# the demo is only replaced by a newer one from the repository.
+for files in "$programs/files" "$local_dir/files"; do
+    mkdir -p "$files/lang_files"
+    cp -u "$top/demo/lang_files/"*.lang "$files/lang_files/"
+done
 install -m 0755 "$launcher" "$local_dir/KelmoraStart"
 install -m 0755 "$installer" "$local_dir/KelmoraInstaller"
 
