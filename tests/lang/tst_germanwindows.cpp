@@ -1,0 +1,246 @@
+// The German files the demo ships: every window of the installer, started in German, shows no
+// text that has no German record (run-time values such as folders and program names aside).
+#include "common/dialogs/qorapplication.h"
+#include "common/dialogs/qordialogu.h"
+#include "common/dialogs/qormessages.h"
+#include "installer/backupsview.h"
+#include "installer/chart/ovchart.h"
+#include "installer/kelmorainstallu.h"
+#include "installer/lang/qorlang.h"
+#include "installer/langedit/updlangu.h"
+#include "installer/resizer/formpopup.h"
+#include "installer/resizer/formresizer.h"
+#include "tests/support/qortestmodal.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The visible texts of a window: its caption, captions of labels, buttons, group boxes and tabs,
+// and the column titles of its lists.
+QStringList visibletexts(QWidget *window)
+{
+    QStringList texts;
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        texts << window->windowTitle();
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            texts << label->text();
+    }
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            texts << button->text();
+    }
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>()) {
+        if (box->isVisible())
+            texts << box->title();
+    }
+    for (const QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    }
+    for (const QTreeWidget *list : window->findChildren<QTreeWidget *>()) {
+        for (int i = 0; list->isVisible() && i < list->columnCount(); ++i) {
+            if (!list->isColumnHidden(i) && !list->header()->isHidden())
+                texts << list->headerItem()->text(i);
+        }
+    }
+    return texts;
+}
+
+QStringList menutexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *item : menu->actions()) {
+        if (!item->isSeparator() && item->isVisible())
+            texts << item->text();
+    }
+    return texts;
+}
+
+using TShowWindow = std::function<QStringList(const QString &folder)>;
+
+} // namespace
+
+class TestGermanWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyTextIsGerman_data();
+    void everyTextIsGerman();
+
+private:
+    bool isgerman(const QString &text) const;
+    void readgermanfiles(const QString &folder);
+
+    QTemporaryDir pHome;
+    std::unique_ptr<QorLib::QorApplicationScope> pLibrary;
+    QSet<QString> pGerman;
+    QList<QRegularExpression> pTemplates;
+};
+
+void TestGermanWindows::initTestCase()
+{
+    QVERIFY(pHome.isValid());
+    // The windows keep their placement in the user's documents folder: keep it in the test's.
+    qputenv("HOME", pHome.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", pHome.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("ALLUSERSPROFILE", pHome.path().toLocal8Bit());
+    pLibrary = std::make_unique<QorLib::QorApplicationScope>();
+
+    const QString shipped = QStringLiteral(KELMORA_DEMO_LANG_FILES);
+    const QString folder = pHome.filePath(QStringLiteral("files/lang_files"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList files = QDir(shipped).entryList({ QStringLiteral("*.lang") }, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &file : files)
+        QVERIFY(QFile::copy(shipped + QLatin1Char('/') + file, folder + QLatin1Char('/') + file));
+    readgermanfiles(folder);
+    QVERIFY(!pGerman.isEmpty());
+    QVERIFY(startinlanguage(QStringLiteral("de"), pHome.filePath(QStringLiteral("files"))));
+    QVERIFY(QDir(pHome.path()).mkpath(QStringLiteral("server")));
+    QVERIFY(QDir(pHome.path()).mkpath(QStringLiteral("local")));
+    QFile program(pHome.filePath(QStringLiteral("server/Kelmora.exe")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+}
+
+// A record's text and its items ("Programm|Datum"); a text with %1 parts is a pattern.
+void TestGermanWindows::readgermanfiles(const QString &folder)
+{
+    for (const QString &file : QDir(folder).entryList({ QStringLiteral("de_*.lang") })) {
+        QStringList lines;
+        QCOMPARE(langfiledefn::readlanglines(folder + QLatin1Char('/') + file, lines), 0);
+        for (const QString &line : std::as_const(lines)) {
+            const QString text = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+            pGerman.insert(text);
+            for (const QString &item : text.split(QLatin1Char('|')))
+                pGerman.insert(item);
+            const QStringList fixed = text.split(QRegularExpression(QStringLiteral("%[1-9]")));
+            if (fixed.size() < 2)
+                continue;
+            QStringList escaped;
+            for (const QString &piece : fixed)
+                escaped << QRegularExpression::escape(piece);
+            pTemplates << QRegularExpression(
+                QRegularExpression::anchoredPattern(escaped.join(QStringLiteral(".*"))));
+        }
+    }
+}
+
+bool TestGermanWindows::isgerman(const QString &text) const
+{
+    if (pGerman.contains(text.trimmed()))
+        return true;
+    for (const QRegularExpression &pattern : pTemplates) {
+        if (pattern.match(text.trimmed()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void TestGermanWindows::everyTextIsGerman_data()
+{
+    QTest::addColumn<TShowWindow>("show");
+    // Texts the window fills in at run time: they are no translations.
+    QTest::addColumn<QStringList>("runtime");
+
+    QTest::newRow("main window") << TShowWindow([](const QString &home) {
+        TInstallfm window({ QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
+            QStringLiteral("LOCAL=") + home + QStringLiteral("/local/") });
+        window.show();
+        QTest::qWait(700); // the listing after its timer
+        return visibletexts(&window);
+    }) << QStringList { QStringLiteral("v1.00"), QStringLiteral("/server/"),
+        QStringLiteral("/local/") };
+
+    QTest::newRow("Backups") << TShowWindow([](const QString &home) {
+        TBackupsfm window(home + QStringLiteral("/local/"), QStringLiteral("Kelmora.exe"));
+        window.show();
+        return visibletexts(&window);
+    }) << QStringList { QStringLiteral("/local/") };
+
+    QTest::newRow("chart") << TShowWindow([](const QString &) {
+        QTreeWidget list;
+        list.setObjectName(QStringLiteral("Serverlv"));
+        list.setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Datum") });
+        Kelmora::Tovchartfm window;
+        window.worklistview = &list;
+        window.show();
+        return visibletexts(&window);
+    }) << QStringList();
+
+    QTest::newRow("popup menu") << TShowWindow([](const QString &home) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("Installfm"));
+        window.show();
+        PopupLanguagesSwitch = true;
+        TFormResizer *resizer = nullptr;
+        AttachFormResizer(&window, resizer, home + QStringLiteral("/menu.ini"));
+        QMenu *menu = resizer ? resizer->Popup() : nullptr;
+        if (!menu)
+            return QStringList { QStringLiteral("(no popup menu)") };
+        resizer->AddAdditionalPopup(QStringLiteral("1"));
+        menu->popup(window.geometry().center());
+        QTest::qWaitForWindowExposed(menu);
+        const QStringList texts = menutexts(menu);
+        menu->hide();
+        return texts;
+    }) << QStringList();
+
+    QTest::newRow("language editor") << TShowWindow([](const QString &home) {
+        Kelmora::TUpdLangfm window(nullptr, home);
+        window.show();
+        return visibletexts(&window);
+    }) << QStringList();
+
+    // The message dialog over a window: its message, title and buttons.
+    QTest::newRow("question") << TShowWindow([](const QString &home) {
+        TInstallfm window({ QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
+            QStringLiteral("LOCAL=") + home + QStringLiteral("/local/") });
+        window.show();
+        QTest::qWaitForWindowActive(&window);
+        QStringList texts;
+        auto answer = QorTest::whenModal(
+            QorTest::isModal<TQorDialogFrm>(), [&texts](QWidget *modal) {
+                texts = visibletexts(modal);
+                static_cast<QDialog *>(modal)->done(QorLib::mrNo);
+            });
+        QorLib::AskYesNo(QStringLiteral("Are you sure?"), QLatin1Char('0'));
+        if (!answer->done)
+            texts << QStringLiteral("(no dialog)");
+        return texts;
+    }) << QStringList();
+}
+
+void TestGermanWindows::everyTextIsGerman()
+{
+    QFETCH(TShowWindow, show);
+    QFETCH(QStringList, runtime);
+    QStringList english;
+    for (const QString &text : show(pHome.path())) {
+        const bool filledin = std::any_of(runtime.cbegin(), runtime.cend(),
+            [&text](const QString &value) { return text.contains(value); });
+        if (!text.trimmed().isEmpty() && !filledin && !isgerman(text))
+            english << text;
+    }
+    QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("no German for: ") + english.join(u'|')));
+}
+
+QTEST_MAIN(TestGermanWindows)
+#include "tst_germanwindows.moc"
