@@ -31,6 +31,7 @@ TBackupsfm::TBackupsfm(const QString &localFolder, const QString &name, QWidget 
     Backupslv->setObjectName(QStringLiteral("Backupslv"));
     Backupslv->setHeaderLabels({ QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Size") });
     Backupslv->setRootIsDecorated(false);
+    Backupslv->setAccessibleName(windowTitle());
     Backupslv->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(Backupslv);
     Emptylab = new QLabel(QStringLiteral("No backups of ") + name, this);

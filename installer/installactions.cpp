@@ -3,6 +3,7 @@
 #include "kelmorainstallu.h"
 
 #include "backupsview.h"
+#include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
 #include "common/lib/qorfiles.h"
 #include "installer/install/installerparams.h"
@@ -129,6 +130,7 @@ void TInstallfm::showinstallsummary(const QStringList &installed, int failed)
         summary += (summary.isEmpty() ? QString() : QStringLiteral("; "))
             + (failed == 1 ? QStringLiteral("1 install failed") : QStringLiteral("%1 installs failed").arg(failed));
     ui->Installinglab->setText(summary);
+    QorLib::announce(ui->Installinglab);
 }
 
 // Where the local folder is root's, the privileged helper installs, and the progress bar shows

@@ -1,6 +1,7 @@
 // The installer window: start-up, the three ways through the program, and the server list.
 #include "kelmorainstallu.h"
 
+#include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
 #include "common/dialogs/qorwidgets.h"
 #include "common/lib/platform/qormachine.h"
@@ -73,6 +74,11 @@ TInstallfm::TInstallfm(const QStringList &params, QWidget *parent)
     ui->Autolab->setFont(bold);
     setupcolumns(ui->Serverlv);
     setupcolumns(ui->Locallv);
+    // A screen reader names each list by the caption of its side of the window.
+    ui->Serverlv->setAccessibleName(QorLib::withoutmnemonic(ui->Localgb->title()));
+    ui->Locallv->setAccessibleName(QorLib::withoutmnemonic(ui->Newgb->title()));
+    ui->FilterEd->setAccessibleName(ui->FilterEd->placeholderText());
+    QorLib::enterpressesbuttons(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -3,6 +3,7 @@
 #include "kelmorastartu.h"
 
 #include "common/crypto/qorscramble.h"
+#include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
 #include "common/lib/platform/qoriniprofile.h"
 #include "ui_kelmorastartu.h"
@@ -29,7 +30,7 @@ void TKelmoraStartfm::LoginbtnClick()
     if (user.isEmpty() || Usersininame.isEmpty() || !users.SectionExists(user)) {
         if (!user.isEmpty() && users.ReadSections().contains(user, Qt::CaseInsensitive))
             log(QStringLiteral("User section without keys, not logged in: ") + user);
-        ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+        refusecredentials();
         return;
     }
     const QString stored = users.ReadString(user, QStringLiteral("Password"), QString());
@@ -38,7 +39,7 @@ void TKelmoraStartfm::LoginbtnClick()
     bool keyUsable = false;
     const QString expected = QorLib::decrypt(stored, &keyUsable);
     if (!keyUsable || expected != ui->Passworded->text()) {
-        ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+        refusecredentials();
         return;
     }
     // The main program's command line cannot carry a double quote: the words after it would
@@ -53,11 +54,32 @@ void TKelmoraStartfm::LoginbtnClick()
     pLoggedIn = true;
     ui->Loginpnl->hide();
     ShowLaunchpnl();
+    focuslaunchpnl();
+}
+
+// A wrong password is not left in the box to be typed over, and a screen reader hears why.
+void TKelmoraStartfm::refusecredentials()
+{
+    ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
+    ui->Passworded->clear();
+    ui->Passworded->setFocus(Qt::OtherFocusReason);
+    QorLib::announce(ui->Startlab);
+}
+
+void TKelmoraStartfm::focuslaunchpnl()
+{
+    for (QWidget *button : { ui->Startbtn, ui->Newbtn, ui->Closebtn }) {
+        if (button->isVisibleTo(this) && button->isEnabled()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TKelmoraStartfm::refuselogin(const QString &line, const QString &warning)
 {
     ui->Startlab->setText(line);
+    QorLib::announce(ui->Startlab);
     log(warning);
     QorLib::ShowWarning(warning, QString());
 }

@@ -2,7 +2,9 @@
 
 #include "kelmorastartu.h"
 
+#include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
+#include "common/dialogs/tlinklabel.h"
 #include "common/dialogs/qorwidgets.h"
 #include "common/lib/platform/qoriniprofile.h"
 #include "common/lib/platform/qormachine.h"
@@ -12,7 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -27,13 +29,6 @@ constexpr int TypingPauseMs = 1500;
 const QRect LogRow(8, 118, 612, 224);
 constexpr int LoginpnlCentreX = 164;
 constexpr int RowGap = 8;
-
-bool isLeftClick(QEvent *event)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-}
 
 } // namespace
 
@@ -58,10 +53,8 @@ TKelmoraStartfm::~TKelmoraStartfm()
     // must not reach this window's slots.
     disconnect(ui->Foldered, nullptr, this, nullptr);
     disconnect(ui->Datafoldered, nullptr, this, nullptr);
-    for (QObject *watched : { static_cast<QObject *>(ui->Cancellab),
-             static_cast<QObject *>(ui->Configlab), static_cast<QObject *>(ui->Loginpnl),
-             static_cast<QObject *>(ui->Memo1) })
-        watched->removeEventFilter(this);
+    ui->Loginpnl->removeEventFilter(this);
+    ui->Memo1->removeEventFilter(this);
 }
 
 void TKelmoraStartfm::setupControls()
@@ -83,10 +76,9 @@ void TKelmoraStartfm::setupControls()
     ui->Locationpnl->hide();
     ui->Startbtn->hide();
     ui->Newbtn->hide();
-    // Its own buddy: the mnemonic is drawn and its shortcut event reaches the event filter.
+    // Its own buddy: the mnemonic is drawn and Alt+C presses the link.
     ui->Cancellab->setBuddy(ui->Cancellab);
-    ui->Cancellab->installEventFilter(this);
-    ui->Configlab->installEventFilter(this);
+    QorLib::enterpressesbuttons(this);
     ui->Loginpnl->installEventFilter(this);
     ui->Memo1->installEventFilter(this);
     arrangelog();
@@ -101,8 +93,10 @@ void TKelmoraStartfm::setupControls()
             &TKelmoraStartfm::datafolderfinished);
     connect(Foldertimer, &QTimer::timeout, this, &TKelmoraStartfm::FoldertimerTimer);
     connect(ui->Locationclosebtn, &QPushButton::clicked, this, &TKelmoraStartfm::ClosebtnClick);
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TKelmoraStartfm::SpeedButton2Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TKelmoraStartfm::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TKelmoraStartfm::SpeedButton2Click);
+    connect(ui->Cancellab, &TLinkLabel::clicked, this, &TKelmoraStartfm::CancellabClick);
+    connect(ui->Configlab, &TLinkLabel::clicked, this, &TKelmoraStartfm::ConfiglabClick);
     connect(ui->Loginbtn, &QPushButton::clicked, this, &TKelmoraStartfm::LoginbtnClick);
     // The default button of a plain window: Enter in either box logs in.
     connect(ui->Userlabed, &QLineEdit::returnPressed, this, &TKelmoraStartfm::LoginbtnClick);
@@ -142,16 +136,6 @@ bool TKelmoraStartfm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         if (watched == ui->Loginpnl || watched == ui->Memo1)
             arrangelog();
-        return QWidget::eventFilter(watched, event);
-    }
-    const bool activated = isLeftClick(event) || event->type() == QEvent::Shortcut;
-    if (activated && watched == ui->Cancellab) {
-        CancellabClick();
-        return true;
-    }
-    if (activated && watched == ui->Configlab) {
-        ConfiglabClick();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -313,6 +297,23 @@ void TKelmoraStartfm::CancellabClick()
 void TKelmoraStartfm::ConfiglabClick()
 {
     ui->Locationpnl->show();
+    ui->Foldered->setFocus(Qt::OtherFocusReason);
+}
+
+// Esc closes the folder panel first; with the login still asked for, it cancels the login.
+void TKelmoraStartfm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!ui->Locationpnl->isHidden()) {
+        ui->Locationpnl->hide();
+        ui->Configlab->setFocus(Qt::OtherFocusReason);
+    } else if (!ui->Loginpnl->isHidden() && !pLoggedIn) {
+        CancellabClick();
+    }
+    event->accept();
 }
 
 void TKelmoraStartfm::ClosebtnClick()

@@ -82,6 +82,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Warn { Modal, StatusOnly };
@@ -113,6 +114,9 @@ private:
     void showsavefailure(const QString &reason);
     // A login refused for another reason than wrong credentials: a short line, then the warning.
     void refuselogin(const QString &line, const QString &warning);
+    void refusecredentials();
+    // After the login the keyboard goes to the first button that can be pressed.
+    void focuslaunchpnl();
     QString programsfolder() const;
 
     std::unique_ptr<Ui::TKelmoraStartfm> ui;

@@ -70,6 +70,10 @@ quint32 TBlockFrm::ShowForm(QWidget *aCallingForm, QDialog *aSubForm)
         coverClientArea(aCallingForm);
         pCallingForm = aCallingForm;
         pSubForm = aSubForm;
+        // A screen reader names the sheet after what it carries, not after the class.
+        const QWidget *named = aSubForm ? static_cast<QWidget *>(aSubForm) : aCallingForm;
+        setAccessibleName(named->accessibleName().isEmpty() ? named->windowTitle()
+                                                            : named->accessibleName());
         aCallingForm->installEventFilter(this);
         raise();
         return static_cast<quint32>(exec());

@@ -1,5 +1,6 @@
 #include "qorapplication.h"
 
+#include "qoraccess.h"
 #include "qormessages.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void showLibraryMessage(const QString &aMessage, int aUseMode, const QString &aE
 QorApplicationScope::QorApplicationScope()
 {
     setLibraryMessageHandler(showLibraryMessage);
+    installaccessaids();
 }
 
 QorApplicationScope::~QorApplicationScope()

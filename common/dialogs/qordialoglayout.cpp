@@ -22,6 +22,7 @@ void TQorDialogFrm::setMessageStr(const QString &message)
 {
     QLabel *label = ui->MessageLbl;
     label->setText(message);
+    setAccessibleDescription(message);
     const int left = ui->TitleLbl->x();
     // Form width - 50 fits a label at the design's left of 10; from the title's left it would run
     // past the window's edge, so the message ends where the button row ends.
@@ -37,6 +38,8 @@ void TQorDialogFrm::setTitleStr(const QString &title)
 {
     const QLabel *titleLbl = ui->TitleLbl;
     ui->TitleLbl->setText(title);
+    // Named by its title; without one, by its caption.
+    setAccessibleName(title);
     if (width() - titleLbl->x() < titleLbl->width()) {
         int newWidth = titleLbl->width() + titleLbl->x() + 10;
         if (const QWidget *main = mainForm())

@@ -2,6 +2,7 @@
 #include "ui_qordialogu.h"
 
 #include "common/lib/qortext.h"
+#include "qoraccess.h"
 #include "qorwidgets.h"
 
 #include <QApplication>
@@ -26,6 +27,23 @@ QStyle::StandardPixmap iconOf(TMsgDlgType kind)
         break;
     }
     return QStyle::SP_MessageBoxWarning;
+}
+
+QString captionOf(TMsgDlgType kind)
+{
+    switch (kind) {
+    case mtWarning:
+        return QStringLiteral("Warning");
+    case mtError:
+        return QStringLiteral("Error");
+    case mtInformation:
+        return QStringLiteral("Information");
+    case mtConfirmation:
+        return QStringLiteral("Confirm");
+    case mtCustom:
+        break;
+    }
+    return QCoreApplication::applicationName();
 }
 
 } // namespace
@@ -80,16 +98,22 @@ void TQorDialogFrm::setDlgType(TMsgDlgType kind)
 {
     const QIcon icon = style()->standardIcon(iconOf(kind), nullptr, this);
     ui->Image->setPixmap(icon.pixmap(ui->Image->size()));
+    // The window has no caption bar; its caption is what a screen reader calls it.
+    setWindowTitle(captionOf(kind));
+    pAlerts = kind == mtWarning || kind == mtError;
 }
 
 void TQorDialogFrm::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
+    const bool showing = visible && !isVisible();
+    if (showing) {
         FormShow();
         if (QorDialog_KeepMessagesontop)
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     QDialog::setVisible(visible);
+    if (showing && pAlerts)
+        announce(this);
 }
 
 void TQorDialogFrm::done(int result)

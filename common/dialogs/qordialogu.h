@@ -92,6 +92,8 @@ private:
     QVariant pValue;
     QStringList pValues;
     bool pControlPressed = false;
+    // Warnings and errors are announced to a screen reader when they show.
+    bool pAlerts = false;
     bool pEnterSimulationActive = false;
     QPointer<QObject> pSaveOnMessage;
     QPointer<QObject> pEnterasTabMessage; // stays empty: no hook runs while the edit box has focus

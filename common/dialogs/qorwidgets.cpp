@@ -24,7 +24,9 @@ QFont formfont(const QString &family, int pixelHeight)
 {
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
+    // The heights are those of a 96-dpi screen; in points the text follows the screen's real
+    // resolution, and the resizer, which scales points, can scale it.
+    font.setPointSize(qRound(pixelHeight * 72.0 / 96.0));
     return font;
 }
 

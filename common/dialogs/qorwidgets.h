@@ -9,8 +9,9 @@ class QWidget;
 
 namespace QorLib {
 
-// A window font given as family and character height in pixels; a sans-serif face stands in
-// where the family is not installed.
+// A window font given as family and character height in pixels on a 96-dpi screen, set in the
+// points that height makes (11 px: 8 pt); a sans-serif face stands in where the family is not
+// installed.
 QFont formfont(const QString &family, int pixelHeight);
 
 // The application's main window: the one registered here, else the only visible top-level window

@@ -65,6 +65,12 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->Chart1->setRenderHint(QPainter::Antialiasing);
     ui->Chart1->hide();
     ui->Datalv->header()->setSectionsClickable(true);
+    // Named by their captions for a screen reader; the data table is the chart's text form.
+    ui->Xlb->setAccessibleName(ui->Xlab->text());
+    ui->ylb->setAccessibleName(QStringLiteral("Select 'Y' item"));
+    ui->Datalv->setAccessibleName(ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab)));
+    ui->Chart1->setAccessibleName(QStringLiteral("Chart"));
+    ui->Chart1->setAccessibleDescription(QStringLiteral("Bar chart; its values are on the Data Source page"));
     connectcontrols();
 }
 
@@ -237,10 +243,33 @@ void Tovchartfm::MakebtnClick()
     filldatalv(grouplines(xcolumn, ycolumn));
     const QString lefttitle
         = ui->Occurschk->isChecked() ? QStringLiteral("Occurs") : QString();
-    QorLib::listviewtochart(chart(), ui->Datalv, -1, 0, 1, QString(),
-        ui->Xlb->item(xcolumn)->text(), lefttitle, worktitlestr, barlimit());
+    const QString bottomtitle = ui->Xlb->item(xcolumn)->text();
+    QorLib::listviewtochart(chart(), ui->Datalv, -1, 0, 1, QString(), bottomtitle, lefttitle,
+        worktitlestr, barlimit());
+    nametable(bottomtitle, lefttitle);
     ui->PageControl1->setCurrentWidget(ui->Charttab);
     ui->Chart1->show();
+}
+
+// The table says what the chart shows: a screen reader hears the axis titles as its column
+// headers and the chart's title as its name, while the captions stay "X" and "Y".
+void Tovchartfm::nametable(const QString &bottomtitle, const QString &lefttitle)
+{
+    QTreeWidgetItem *header = ui->Datalv->headerItem();
+    header->setData(0, Qt::AccessibleTextRole, bottomtitle);
+    QString values = lefttitle;
+    if (values.isEmpty() && ui->Sumofchk->isChecked())
+        values = ui->Sumofchk->text();
+    else if (values.isEmpty())
+        values = ui->Averagechk->text();
+    const int ycolumn = checkedycolumn();
+    if (lefttitle.isEmpty() && ycolumn >= 0)
+        values += QLatin1Char(' ') + ui->ylb->item(ycolumn)->text();
+    header->setData(1, Qt::AccessibleTextRole, values);
+    const QString title = worktitlestr.trimmed();
+    ui->Datalv->setAccessibleName(title.isEmpty() ? ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab))
+                                                  : title);
+    ui->Chart1->setAccessibleName(title.isEmpty() ? QStringLiteral("Chart") : title);
 }
 
 Tovchartfm *sharedchartwindow()

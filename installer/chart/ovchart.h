@@ -54,6 +54,7 @@ private:
     QStringList grouplines(int xcolumn, int ycolumn) const;
     void filldatalv(const QStringList &lines);
     int barlimit() const;
+    void nametable(const QString &bottomtitle, const QString &lefttitle);
 
     std::unique_ptr<Ui::Tovchartfm> ui;
     // True while setcheck switches the mode boxes.

@@ -4,6 +4,7 @@
 
 #include "common/dialogs/tlabelededit.h"
 #include "common/dialogs/tradiogroup.h"
+#include "common/lib/qorlistview.h"
 #include "common/lib/qorparams.h"
 #include "formresizer.h"
 #include "resizerkinds.h"
@@ -128,6 +129,15 @@ QWidget *TFormResizer::focusedform() const
     if (QWidget *active = QApplication::activeWindow())
         return active;
     return form() ? form()->window() : nullptr;
+}
+
+void TFormResizer::enablelistcommands()
+{
+    const bool onlist = QorLib::islistview(popuptarget());
+    for (QAction *item : Fpopup->actions()) {
+        if (item->text() == PopupCaption::MakeChart || item->text() == PopupCaption::SaveListview)
+            item->setEnabled(onlist);
+    }
 }
 
 void TFormResizer::HandlePopup(QObject *Sender)

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSaveFile>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -277,10 +278,23 @@ void TFormResizer::restorefontcommand(QWidget *focused)
             TQorIniFile settings(pSettingsFile);
             settings.EraseSection(FormControlSection(focused, popup));
         }
-        reloadlayout(focused);
+        restorecontrolfont(focused, popup);
         return;
     }
     revertform(focused, true);
+}
+
+// The layout gives the control the window's own, unscaled font; taken as the control's new
+// size it would shrink the control below its start-up size whenever the window is enlarged.
+void TFormResizer::restorecontrolfont(QWidget *focused, QWidget *control)
+{
+    {
+        const QScopedValueRollback applying(pApplyingFonts, true);
+        reloadlayout(focused);
+    }
+    if (TSingleResizer *entry = pByControl.value(control))
+        entry->TakeFontAsBase();
+    ResizeAll();
 }
 
 // Forgets the window's saved placement and fonts, now and, through the revert request, at its

@@ -177,6 +177,16 @@ void TSingleResizer::FontChanged(double HeightRatio)
     pFontRebased = true;
 }
 
+void TSingleResizer::TakeFontAsBase()
+{
+    QWidget *control = FComponent;
+    if (!control || !FHasFontProp)
+        return;
+    pFontRebased = true;
+    pInitFontSize = fontpoints(control);
+    pAppliedFontSize = pInitFontSize;
+}
+
 void TSingleResizer::RestoreOriginalFont()
 {
     QWidget *control = FComponent;
@@ -233,6 +243,7 @@ void TFormResizer::assignpopup(QWidget *control)
         const QWidget *origin = area ? area->viewport() : control;
         pPopupComponent = control;
         pPopupPoint = origin->mapToGlobal(pos);
+        enablelistcommands();
         Fpopup->popup(pPopupPoint);
     });
 }

@@ -57,6 +57,8 @@ public:
     // later scaling starts from; HeightRatio is the window's ratio at that moment.
     void FontChanged(double HeightRatio);
     void RestoreOriginalFont();
+    // The control's font as it is now is its size at the window's first size, to be scaled.
+    void TakeFontAsBase();
 
     bool FlexHeight() const { return FFlexHeight; }
     void setFlexHeight(bool on) { FFlexHeight = on; }
@@ -175,6 +177,10 @@ private:
     void insertbeforelast(QAction *item);
     QWidget *focusedform() const;
     QWidget *popuptarget() const;
+    // Gives `control` the font the window's layout holds for it, scaled as at the start.
+    void restorecontrolfont(QWidget *focused, QWidget *control);
+    // The list commands are offered only where a list view is under the menu's point.
+    void enablelistcommands();
     void setfontcommand(QWidget *focused);
     void copycaptioncommand(QWidget *focused);
     void makechartcommand(QWidget *focused);

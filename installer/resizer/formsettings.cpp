@@ -198,5 +198,11 @@ void RequestFormRevert(const QWidget *form, TQorIniFile &settings)
     if (!form)
         return;
     settings.EraseSection(form->objectName());
+    // The fonts and columns of its lists are the window's too: a reset forgets them as well.
+    const QString controls = form->objectName() + QLatin1Char('_');
+    for (const QString &section : settings.ReadSections()) {
+        if (section.startsWith(controls, Qt::CaseInsensitive))
+            settings.EraseSection(section);
+    }
     settings.WriteBool(revertsection(form), QStringLiteral("Request"), true);
 }

@@ -119,9 +119,10 @@ void TestLauncherLogin::login()
     QCOMPARE(shown(*window, "Launchpnl"), accepted);
     QCOMPARE(textOf(*window, "Startlab"), accepted ? QString() : Refused);
     QCOMPARE(window->Showtestversion, testVersion);
-    // Both boxes keep what was typed: it is what the main program receives.
+    // A login keeps what was typed: it is what the main program receives. A refused password is
+    // cleared, so that the next attempt is not typed after it.
     QCOMPARE(textOf(*window, "Userlabed"), user);
-    QCOMPARE(textOf(*window, "Passworded"), password);
+    QCOMPARE(textOf(*window, "Passworded"), accepted ? password : QString());
 }
 
 void TestLauncherLogin::aFailedAttemptThenAGoodOne()

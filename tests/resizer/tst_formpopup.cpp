@@ -103,6 +103,7 @@ private Q_SLOTS:
     void failedSaveListviewSaysSo();
     void setFontKeptAcrossRestart_data();
     void setFontKeptAcrossRestart();
+    void restoreFontInAnEnlargedWindow();
     void revertForgetsTheWindow_data();
     void revertForgetsTheWindow();
     void saveReportSettings();
@@ -117,6 +118,8 @@ private:
     void choose(const QPoint &at, const QString &caption, bool byKeyboard = false);
     // Right-clicks the middle of `control` (an empty spot of the window when empty).
     void choose(const QString &control, const QString &caption);
+    // Whether the menu last opened offered the command.
+    bool offered(const QString &caption) const;
     QPoint centreof(const QString &control) const;
     QPoint emptyspot() const;
     QString settingsfile() const { return pDir->filePath(QStringLiteral("Testdefaults.ini")); }
@@ -197,6 +200,15 @@ QPoint TestFormPopup::emptyspot() const
     qFatal("the test window has no empty spot");
 }
 
+bool TestFormPopup::offered(const QString &caption) const
+{
+    for (const QAction *action : pResizer->Popup()->actions()) {
+        if (action->text() == caption)
+            return action->isEnabled();
+    }
+    return false;
+}
+
 void TestFormPopup::choose(const QPoint &at, const QString &caption, bool byKeyboard)
 {
     QWidget *clicked = QApplication::widgetAt(byKeyboard ? centreof(QStringLiteral("Datalv")) : at);
@@ -213,6 +225,11 @@ void TestFormPopup::choose(const QPoint &at, const QString &caption, bool byKeyb
             item = action;
     }
     QVERIFY2(item, qPrintable(caption));
+    // A command with nothing to act on is offered grey, and the menu closes without it.
+    if (!item->isEnabled()) {
+        menu->close();
+        return;
+    }
     // The mouse goes onto the item, as a user's does, and clicks it.
     const QPoint onitem = menu->actionGeometry(item).center();
     QCursor::setPos(menu->mapToGlobal(onitem));
@@ -382,6 +399,7 @@ void TestFormPopup::listCommandsFindTheirList()
         choose(clicked, command);
     answer->cancelled = true;
     QCOMPARE(answer->done, !list.isEmpty());
+    QCOMPARE(offered(command), !list.isEmpty());
     if (list.isEmpty())
         return;
     if (command == QLatin1String("Make chart")) {
@@ -480,7 +498,29 @@ void TestFormPopup::setFontKeptAcrossRestart()
     choose(QStringLiteral("Datalv"), QStringLiteral("Restore Font"));
     QVERIFY(!TQorIniFile(settingsfile()).SectionExists(QStringLiteral("Testfm_Datalv")));
     QCOMPARE(lv->font().family(), pForm->font().family());
-    QCOMPARE(lv->font().pointSize(), 9);
+    // The size of the other list, which always had the window's font, scaled the same way.
+    QCOMPARE(lv->font().pointSize(), named<QListWidget>(pForm.get(), "Itemslb")->font().pointSize());
+}
+
+// In a window made taller the list's font had grown with it; restored, it is that size again,
+// not the window's own smaller font.
+void TestFormPopup::restoreFontInAnEnlargedWindow()
+{
+    auto *lv = named<QTreeWidget>(pForm.get(), "Datalv");
+    pForm->resize(pForm->width(), pForm->height() * 2);
+    QTRY_VERIFY(lv->font().pointSize() > 9);
+    const int grown = lv->font().pointSize();
+    auto answer = QorTest::whenModal(QorTest::isModal<QFontDialog>(), [](QWidget *modal) {
+        auto *dialog = static_cast<QFontDialog *>(modal);
+        dialog->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 16));
+        dialog->accept();
+    });
+    choose(QStringLiteral("Datalv"), QStringLiteral("Set Font"));
+    QVERIFY(answer->done);
+    QCOMPARE(lv->font().pointSize(), 16);
+
+    choose(QStringLiteral("Datalv"), QStringLiteral("Restore Font"));
+    QCOMPARE(lv->font().pointSize(), grown);
 }
 
 void TestFormPopup::revertForgetsTheWindow_data()

@@ -203,7 +203,8 @@ void TestFormSettings::revertRequestLeavesDefaults()
     RequestFormRevert(form.get(), ini);
     QVERIFY(!ini.SectionExists(key("Testfm")));
     QVERIFY(ini.ReadBool(key("RevertTestfm"), key("Request"), false));
-    QVERIFY(ini.SectionExists(key("Testfm_Datalv")));
+    // A list's font and columns are the window's too, and go with it.
+    QVERIFY(!ini.SectionExists(key("Testfm_Datalv")));
 
     SaveFormSettings(form.get(), settingsfile());
     QVERIFY(!ini.SectionExists(key("RevertTestfm")));

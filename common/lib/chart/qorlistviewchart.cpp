@@ -24,9 +24,12 @@ struct TChartPoint {
     double value;
 };
 
-// Bottom labels lean once this many bars would crowd them.
+// Bottom labels lean once this many bars, or this many characters of labels, would crowd them.
 constexpr int UprightLabelLimit = 8;
+constexpr qsizetype UprightTextLimit = 48;
 constexpr int LeaningLabelAngle = -45;
+// Dark enough to stand out from the white plot by more than 3:1 (7:1).
+const QColor BarColour(0x1D, 0x5A, 0x9A);
 // Up to this range of whole numbers the value axis has a tick at each one.
 constexpr double MaxUnitTicks = 10;
 const QString DecimalLabels = QStringLiteral("%.2f");
@@ -90,7 +93,13 @@ void setaxes(QChart *chart, QBarSeries *series, const QStringList &labels, const
     auto *categories = axisof<QBarCategoryAxis>(chart, series, Qt::AlignBottom);
     categories->clear();
     categories->append(distinctlabels(labels));
-    categories->setLabelsAngle(labels.size() > UprightLabelLimit ? LeaningLabelAngle : 0);
+    qsizetype text = 0;
+    for (const QString &label : labels)
+        text += label.size();
+    const bool crowded = labels.size() > UprightLabelLimit || (labels.size() > 1 && text > UprightTextLimit);
+    categories->setLabelsAngle(crowded ? LeaningLabelAngle : 0);
+    // A date and time is read whole or not at all; leaning labels have the room for it.
+    categories->setTruncateLabels(false);
     categories->setTitleText(bottomtitle);
 
     double low = 0;
@@ -130,6 +139,8 @@ void listviewtochart(QChart *chart, QTreeWidget *lv, int filtercol, int labelcol
     std::vector<TChartPoint> points = collectpoints(lv, filtercol, labelcol, valuecol, filtervalue);
     rankpoints(points);
     auto *bars = new QBarSet(series->name());
+    bars->setColor(BarColour);
+    bars->setBorderColor(BarColour);
     QStringList labels;
     double others = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {

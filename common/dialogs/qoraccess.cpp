@@ -1,0 +1,192 @@
+#include "qoraccess.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleOption>
+
+#include <cmath>
+
+namespace QorLib {
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Fusion draws frames, check boxes and focus in shades derived from the window colour, which stay
+// below 3:1; this draws them again in colours that do not.
+class TQorStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        if (element == PE_FrameFocusRect) {
+            const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
+            const QColor background = focus && focus->backgroundColor.isValid()
+                ? focus->backgroundColor
+                : option->palette.color(QPalette::Window);
+            drawfocusmark(*painter, option->rect, background);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_FrameLineEdit || element == PE_IndicatorCheckBox
+            || element == PE_IndicatorItemViewItemCheck)
+            drawborder(painter, option);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // The default button already wears the highlighted outline; focus needs a mark of its own.
+        if (element == CE_PushButton && (option->state & State_HasFocus))
+            drawfocusmark(*painter, option->rect.adjusted(4, 4, -4, -4),
+                option->palette.color(QPalette::Button));
+    }
+
+private:
+    static void drawborder(QPainter *painter, const QStyleOption *option)
+    {
+        if (!(option->state & State_Enabled))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen((option->state & State_HasFocus) ? FocusColour : BorderColour, 1));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+// Shift+F10 opens the popup menu where the keyboard is, as the Menu key does.
+class TMenuKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus != watched)
+            return false;
+        openmenu(focus);
+        return true;
+    }
+
+private:
+    static void openmenu(QWidget *focus)
+    {
+        QWidget *receiver = focus;
+        QPoint at = focus->rect().center();
+        // A list opens its menu at the current row, in the coordinates of its rows' area.
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+            receiver = view->viewport();
+            const QRect row = view->visualRect(view->currentIndex());
+            at = row.isValid() ? row.center() : QPoint(8, 8);
+        }
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, receiver->mapToGlobal(at));
+        QCoreApplication::sendEvent(receiver, &menu);
+    }
+};
+
+} // namespace
+
+double contrastratio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette accessiblepalette(QPalette base)
+{
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        base.setColor(group, QPalette::Highlight, SelectionColour);
+        base.setColor(group, QPalette::HighlightedText, Qt::white);
+        base.setColor(group, QPalette::PlaceholderText, PlaceholderColour);
+        base.setColor(group, QPalette::Link, LinkColour);
+        base.setColor(group, QPalette::WindowText, Qt::black);
+        base.setColor(group, QPalette::Text, Qt::black);
+        base.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    return base;
+}
+
+void installaccessaids()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    static bool installed = false;
+    if (!app || installed)
+        return;
+    installed = true;
+    QApplication::setStyle(new TQorStyle(QApplication::style()->name()));
+    QApplication::setPalette(accessiblepalette(QApplication::style()->standardPalette()));
+    app->installEventFilter(new TMenuKey(app));
+}
+
+QString withoutmnemonic(const QString &caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        text.append(caption.at(i));
+    }
+    return text;
+}
+
+void drawfocusmark(QPainter &painter, const QRect &rect, const QColor &background)
+{
+    // Black on light backgrounds, white on a selected row.
+    const QColor mark = contrastratio(FocusColour, background) >= 3.0 ? FocusColour : QColor(Qt::white);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(mark, 1);
+    painter.setPen(pen);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+void announce(QWidget *source)
+{
+    if (!source)
+        return;
+    QAccessibleEvent changed(source, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent alert(source, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void enterpressesbuttons(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        button->setAutoDefault(true);
+}
+
+} // namespace QorLib

@@ -1,0 +1,620 @@
+// The two programs' windows as a screen-reader user and a keyboard user meet them: every control
+// that can be acted on has a name, takes the focus and offers its action, and every task of the
+// windows can be done with keys alone.
+#include "common/dialogs/qoraccess.h"
+#include "common/dialogs/qorapplication.h"
+#include "common/dialogs/qormessages.h"
+#include "common/dialogs/qordialogu.h"
+#include "installer/backupsview.h"
+#include "installer/chart/ovchart.h"
+#include "installer/kelmorainstallu.h"
+#include "tests/installer/installfixtures.h"
+#include "tests/launcher/launcherfixture.h"
+#include "tests/support/qortestmodal.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QStyleOptionButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace LauncherTest;
+
+namespace {
+
+// Roles of controls a person acts on; the rows and cells inside lists are the list's business.
+bool actionable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::Link:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::PageTabList:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool pressable(QAccessible::Role role)
+{
+    return role == QAccessible::PushButton || role == QAccessible::CheckBox
+        || role == QAccessible::RadioButton || role == QAccessible::Link;
+}
+
+bool holdsitems(QAccessible::Role role)
+{
+    return role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree;
+}
+
+QString describe(QAccessibleInterface *node)
+{
+    const QObject *object = node->object();
+    return (object ? object->objectName() : QStringLiteral("?")) + QLatin1Char('(')
+        + QString::number(node->role(), 16) + QLatin1Char(')');
+}
+
+// What a screen reader would miss below `node`: one line per fault.
+void walk(QAccessibleInterface *node, QStringList &faults, int depth = 0)
+{
+    if (!node || depth > 40 || node->state().invisible)
+        return;
+    const QAccessible::Role role = node->role();
+    // A text with a hand cursor invites a click: it must be a link a keyboard can reach.
+    const auto *widget = qobject_cast<const QWidget *>(node->object());
+    if (role == QAccessible::StaticText && widget && widget->cursor().shape() == Qt::PointingHandCursor)
+        faults << describe(node) + QStringLiteral(" is clicked but announced as plain text");
+    if (actionable(role)) {
+        if (node->text(QAccessible::Name).trimmed().isEmpty())
+            faults << describe(node) + QStringLiteral(" has no name");
+        if (!node->state().focusable)
+            faults << describe(node) + QStringLiteral(" cannot take the focus");
+        // A greyed control offers nothing until the window enables it.
+        QAccessibleActionInterface *actions = node->actionInterface();
+        if (pressable(role) && !node->state().disabled && (!actions || actions->actionNames().isEmpty()))
+            faults << describe(node) + QStringLiteral(" offers no action");
+    }
+    if (holdsitems(role))
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        walk(node->child(i), faults, depth + 1);
+}
+
+QStringList faultsof(QWidget *window)
+{
+    QStringList faults;
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window);
+    if (!root)
+        return { QStringLiteral("no accessible interface") };
+    if (root->text(QAccessible::Name).trimmed().isEmpty())
+        faults << QStringLiteral("the window has no name");
+    walk(root, faults);
+    return faults;
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Tab through the window until the named control has the focus.
+bool tabto(const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        if (focused() && focused()->objectName() == name)
+            return true;
+        press(Qt::Key_Tab);
+    }
+    return false;
+}
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void typetext(const QString &text)
+{
+    QTest::keyClicks(focused(), text);
+}
+
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void controlsAreNamedFocusableAndActionable_data();
+    void controlsAreNamedFocusableAndActionable();
+    void keyboardTasks_data();
+    void keyboardTasks();
+    void wrongPasswordIsClearedAndAnnounced();
+    void finishedInstallIsAnnounced();
+    void fontsAreInPoints_data();
+    void fontsAreInPoints();
+    void coloursReachTheirContrast_data();
+    void coloursReachTheirContrast();
+    void bordersAreDrawnDarkEnough_data();
+    void bordersAreDrawnDarkEnough();
+    void chartHasATextForm();
+
+private:
+    using Scene = std::function<QWidget *(TestAccess &)>;
+
+    // The launcher at its login panel, with a test user and the programs it may start.
+    TKelmoraStartfm *launcher();
+    TKelmoraStartfm *launcherafterlogin();
+    TInstallfm *installer();
+    void writelocalcopies();
+
+    QTemporaryDir pHome;
+    std::unique_ptr<QorLib::QorApplicationScope> pLibrary;
+    std::unique_ptr<Machine> pMachine;
+    std::unique_ptr<QTemporaryDir> pDir;
+    std::unique_ptr<TKelmoraStartfm> pLauncher;
+    std::unique_ptr<TInstallfm> pInstaller;
+    std::unique_ptr<QWidget> pOther;
+};
+
+Q_DECLARE_METATYPE(std::function<QWidget *(TestAccess &)>)
+// A task done with keys alone: empty when it worked, else what went wrong.
+using Task = std::function<QString(TestAccess &)>;
+Q_DECLARE_METATYPE(Task)
+
+namespace {
+QList<QPair<QObject *, QAccessible::Event>> gEvents;
+
+void recordevent(QAccessibleEvent *event)
+{
+    gEvents.append({ event->object(), event->type() });
+}
+} // namespace
+
+void TestAccess::initTestCase()
+{
+    QVERIFY(pHome.isValid());
+    qputenv("HOME", pHome.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", pHome.filePath(QStringLiteral("config")).toLocal8Bit());
+    QApplication::setQuitOnLastWindowClosed(false);
+    pLibrary = std::make_unique<QorLib::QorApplicationScope>();
+    // Where a screen reader listens (an AT-SPI bus that asks for it), its events come here.
+    QAccessible::installUpdateHandler(recordevent);
+}
+
+void TestAccess::init()
+{
+    gEvents.clear();
+    pMachine = std::make_unique<Machine>();
+    QVERIFY(pMachine->isValid());
+    qputenv("ALLUSERSPROFILE", pMachine->allusers().toLocal8Bit());
+    pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("server")));
+    QVERIFY(QDir(pDir->path()).mkpath(QStringLiteral("local")));
+    for (const char *name : { "Kelmora.exe", "Tool.exe", "grid.ocx" })
+        QVERIFY(InstallFixtures::writeprogram(pDir->filePath(QStringLiteral("server/")) + QLatin1String(name), name));
+}
+
+void TestAccess::cleanup()
+{
+    pOther.reset();
+    pInstaller.reset();
+    pLauncher.reset();
+    pDir.reset();
+    pMachine.reset();
+}
+
+void TestAccess::writelocalcopies()
+{
+    const QDateTime time = QDateTime::currentDateTime().addSecs(-600);
+    for (const char *name : { "Kelmora.exe", "Kelmora-new.exe", "Kelmora-test.exe" }) {
+        Machine::writeFile(pMachine->programs() + QLatin1String(name), name, time);
+        Machine::writeFile(pMachine->local() + QLatin1String(name), name, time);
+    }
+}
+
+TKelmoraStartfm *TestAccess::launcher()
+{
+    pMachine->makeStandardPrograms({ { QStringLiteral("tess"), QStringLiteral("pw"), QStringLiteral("1") } });
+    writelocalcopies();
+    QString programs = pMachine->programs();
+    programs.chop(1);
+    pMachine->writeSettings(programs, QString());
+    pLauncher = openLauncher(*pMachine, {}, pMachine->local());
+    return pLauncher.get();
+}
+
+TKelmoraStartfm *TestAccess::launcherafterlogin()
+{
+    TKelmoraStartfm *window = launcher();
+    window->findChild<QLineEdit *>(QStringLiteral("Userlabed"))->setText(QStringLiteral("tess"));
+    window->findChild<QLineEdit *>(QStringLiteral("Passworded"))->setText(QStringLiteral("pw"));
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Loginbtn")), Qt::LeftButton);
+    return window;
+}
+
+TInstallfm *TestAccess::installer()
+{
+    const QString server = InstallFixtures::slash(pDir->filePath(QStringLiteral("server")));
+    const QString local = InstallFixtures::slash(pDir->filePath(QStringLiteral("local")));
+    pInstaller = std::make_unique<TInstallfm>(
+        QStringList { QStringLiteral("SERVER=") + server, QStringLiteral("LOCAL=") + local });
+    pInstaller->show();
+    auto *serverlv = pInstaller->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    if (!QTest::qWaitFor([serverlv] { return serverlv->topLevelItemCount() == 3; }))
+        return nullptr;
+    return pInstaller.get();
+}
+
+void TestAccess::controlsAreNamedFocusableAndActionable_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::newRow("launcher at its login") << Scene([](TestAccess &t) -> QWidget * { return t.launcher(); });
+    QTest::newRow("launcher with its folder panel") << Scene([](TestAccess &t) -> QWidget * {
+        TKelmoraStartfm *window = t.launcher();
+        window->ConfiglabClick();
+        return window;
+    });
+    QTest::newRow("launcher after a test user's login")
+        << Scene([](TestAccess &t) -> QWidget * { return t.launcherafterlogin(); });
+    QTest::newRow("installer with its lists") << Scene([](TestAccess &t) -> QWidget * { return t.installer(); });
+    QTest::newRow("message dialog") << Scene([](TestAccess &t) -> QWidget * {
+        auto *dialog = new TQorDialogFrm;
+        dialog->setDlgType(QorLib::mtConfirmation);
+        dialog->setMessageStr(QStringLiteral("Delete the entries?"));
+        dialog->setTitleStr(QStringLiteral("Are you sure?"));
+        dialog->setButtons(QorLib::TMsgDlgButtons { QorLib::mbYes, QorLib::mbNo });
+        dialog->setDefaultBtn(QorLib::mbNo);
+        t.pOther.reset(dialog);
+        dialog->show();
+        return dialog;
+    });
+    QTest::newRow("backups of a program") << Scene([](TestAccess &t) -> QWidget * {
+        auto *view = new TBackupsfm(t.pDir->filePath(QStringLiteral("local/")), QStringLiteral("Tool.exe"));
+        t.pOther.reset(view);
+        view->show();
+        return view;
+    });
+    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * {
+        TInstallfm *window = t.installer();
+        auto *chart = new Kelmora::Tovchartfm;
+        chart->worklistview = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+        chart->worktitlestr = window->windowTitle();
+        t.pOther.reset(chart);
+        chart->show();
+        return chart;
+    });
+}
+
+void TestAccess::controlsAreNamedFocusableAndActionable()
+{
+    QFETCH(Scene, scene);
+    QWidget *window = scene(*this);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList faults = faultsof(window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestAccess::keyboardTasks_data()
+{
+    // Each task starts from its window, active, with the focus where the window puts it.
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<Task>("task");
+    const Scene launcher([](TestAccess &t) -> QWidget * { return t.launcher(); });
+    const Scene installer([](TestAccess &t) -> QWidget * { return t.installer(); });
+
+    QTest::newRow("log in, then the keyboard is on a start button") << launcher << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Userlabed")))
+            return QStringLiteral("the user box is out of reach");
+        typetext(QStringLiteral("tess"));
+        press(Qt::Key_Tab);
+        typetext(QStringLiteral("pw"));
+        press(Qt::Key_Return);
+        if (shown(*t.pLauncher, "Loginpnl"))
+            return QStringLiteral("still at the login");
+        if (!focused() || !focused()->isVisible() || focused()->objectName() != QStringLiteral("Startbtn"))
+            return QStringLiteral("the focus is on ") + (focused() ? focused()->objectName() : QStringLiteral("nothing"));
+        return QString();
+    });
+    QTest::newRow("Esc cancels the login") << launcher << Task([](TestAccess &t) {
+        press(Qt::Key_Escape);
+        return t.pLauncher->isVisible() ? QStringLiteral("the window stayed") : QString();
+    });
+    QTest::newRow("Enter on Cancel cancels the login") << launcher << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Cancellab")))
+            return QStringLiteral("Cancel is out of reach");
+        press(Qt::Key_Return);
+        return t.pLauncher->isVisible() ? QStringLiteral("the window stayed") : QString();
+    });
+    QTest::newRow("folder settings open with Enter and close with Esc") << launcher << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Configlab")))
+            return QStringLiteral("Update Configuration is out of reach");
+        press(Qt::Key_Return);
+        if (!shown(*t.pLauncher, "Locationpnl") || focused()->objectName() != QStringLiteral("Foldered"))
+            return QStringLiteral("the folder panel did not open with the focus in it");
+        press(Qt::Key_Escape);
+        if (shown(*t.pLauncher, "Locationpnl") || !t.pLauncher->isVisible())
+            return QStringLiteral("Esc did not close the panel alone");
+        return QString();
+    });
+    QTest::newRow("the folder picker opens with Enter") << launcher << Task([](TestAccess &) {
+        tabto(QStringLiteral("Configlab"));
+        press(Qt::Key_Space);
+        if (!tabto(QStringLiteral("SpeedButton1")))
+            return QStringLiteral("the picker's button is out of reach");
+        auto answer = QorTest::whenModal(QorTest::isModal<QFileDialog>(), [](QWidget *modal) {
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        });
+        press(Qt::Key_Return);
+        return answer->done ? QString() : QStringLiteral("no folder picker");
+    });
+    QTest::newRow("links tick and untick the server list") << installer << Task([](TestAccess &t) {
+        auto *serverlv = t.pInstaller->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+        const auto ticked = [serverlv] {
+            int count = 0;
+            for (int i = 0; i < serverlv->topLevelItemCount(); ++i)
+                count += serverlv->topLevelItem(i)->checkState(0) == Qt::Checked;
+            return count;
+        };
+        if (!tabto(QStringLiteral("SelectAllLnk")))
+            return QStringLiteral("Select All is out of reach");
+        press(Qt::Key_Space);
+        if (ticked() != 3)
+            return QStringLiteral("Space on Select All ticked %1").arg(ticked());
+        if (!tabto(QStringLiteral("InvertLnk")))
+            return QStringLiteral("Invert is out of reach");
+        press(Qt::Key_Return);
+        return ticked() == 0 ? QString() : QStringLiteral("Enter on Invert left %1 ticked").arg(ticked());
+    });
+    QTest::newRow("tick a program and add it") << installer << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Serverlv")))
+            return QStringLiteral("the server list is out of reach");
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        if (!tabto(QStringLiteral("Addbtn")))
+            return QStringLiteral("Add to list is out of reach");
+        press(Qt::Key_Return);
+        const int added = t.pInstaller->findChild<QTreeWidget *>(QStringLiteral("Locallv"))->topLevelItemCount();
+        return added == 1 ? QString() : QStringLiteral("%1 entries added").arg(added);
+    });
+    QTest::newRow("the backups open from the keyboard") << installer << Task([](TestAccess &) {
+        tabto(QStringLiteral("Serverlv"));
+        press(Qt::Key_Down);
+        if (!tabto(QStringLiteral("BackupsLnk")))
+            return QStringLiteral("Backups is out of reach");
+        auto answer = QorTest::pressKeyWhenModal(Qt::Key_Escape, QorTest::isModal<TBackupsfm>());
+        press(Qt::Key_Return);
+        return answer->done ? QString() : QStringLiteral("no backups window");
+    });
+    QTest::newRow("Shift+F10 opens the popup menu on a list") << installer << Task([](TestAccess &) {
+        tabto(QStringLiteral("Serverlv"));
+        press(Qt::Key_Down);
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return QStringLiteral("no popup menu");
+        menu->close();
+        return QString();
+    });
+    QTest::newRow("Enter presses the focused button of a question") << installer << Task([](TestAccess &) {
+        // Tab from the default "No" to "Yes", then Enter.
+        auto answer = QorTest::whenModal(QorTest::isModal<TQorDialogFrm>(), [](QWidget *modal) {
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Backtab);
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        });
+        const QChar reply = QorLib::AskYesNo(QStringLiteral("Go on?"), QLatin1Char('0'));
+        return reply == QLatin1Char('1') ? QString() : QStringLiteral("the answer was No");
+    });
+}
+
+void TestAccess::keyboardTasks()
+{
+    QFETCH(Scene, scene);
+    QFETCH(Task, task);
+    QWidget *window = scene(*this);
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    const QString fault = task(*this);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestAccess::wrongPasswordIsClearedAndAnnounced()
+{
+    TKelmoraStartfm *window = launcher();
+    QVERIFY(activate(window));
+    auto *password = window->findChild<QLineEdit *>(QStringLiteral("Passworded"));
+    QVERIFY(tabto(QStringLiteral("Userlabed")));
+    typetext(QStringLiteral("tess"));
+    press(Qt::Key_Tab);
+    typetext(QStringLiteral("wrong"));
+    gEvents.clear();
+    press(Qt::Key_Return);
+
+    QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("Incorrect User/Password"));
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(focused(), password);
+    auto *message = window->findChild<QWidget *>(QStringLiteral("Startlab"));
+    if (!QAccessible::isActive())
+        QSKIP("No accessibility bridge is active here: the alert cannot be heard");
+    QVERIFY(gEvents.contains(qMakePair(static_cast<QObject *>(message), QAccessible::Alert)));
+}
+
+void TestAccess::finishedInstallIsAnnounced()
+{
+    TInstallfm *window = installer();
+    QVERIFY(window);
+    auto *serverlv = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    serverlv->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    window->AddbtnClick();
+    auto *locallv = window->findChild<QTreeWidget *>(QStringLiteral("Locallv"));
+    locallv->topLevelItem(0)->setSelected(true);
+    gEvents.clear();
+    window->InstallbtnClick();
+    auto *status = window->findChild<QLabel *>(QStringLiteral("Installinglab"));
+    QVERIFY(status->text().startsWith(QStringLiteral("Installed Tool.exe")));
+    if (!QAccessible::isActive())
+        QSKIP("No accessibility bridge is active here: the alert cannot be heard");
+    QVERIFY(gEvents.contains(qMakePair(static_cast<QObject *>(status), QAccessible::Alert)));
+}
+
+void TestAccess::fontsAreInPoints_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::newRow("launcher") << Scene([](TestAccess &t) -> QWidget * { return t.launcher(); });
+    QTest::newRow("installer") << Scene([](TestAccess &t) -> QWidget * { return t.installer(); });
+    QTest::newRow("message dialog") << Scene([](TestAccess &t) -> QWidget * {
+        t.pOther = std::make_unique<TQorDialogFrm>();
+        return t.pOther.get();
+    });
+}
+
+// A font in pixels ignores the screen's resolution; in points it follows it.
+void TestAccess::fontsAreInPoints()
+{
+    QFETCH(Scene, scene);
+    QWidget *window = scene(*this);
+    QVERIFY(window);
+    QStringList inpixels;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets << window;
+    for (const QWidget *w : std::as_const(widgets)) {
+        if (w->font().pixelSize() > 0)
+            inpixels << w->objectName();
+    }
+    QVERIFY2(inpixels.isEmpty(), qPrintable(inpixels.join(QStringLiteral(", "))));
+}
+
+void TestAccess::coloursReachTheirContrast_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("least");
+    const QPalette p = QApplication::palette();
+    const auto c = [&p](QPalette::ColorRole role) { return p.color(QPalette::Active, role); };
+    QTest::newRow("window text") << c(QPalette::WindowText) << c(QPalette::Window) << 4.5;
+    QTest::newRow("text in a list or box") << c(QPalette::Text) << c(QPalette::Base) << 4.5;
+    QTest::newRow("placeholder") << c(QPalette::PlaceholderText) << c(QPalette::Base) << 4.5;
+    QTest::newRow("selected row") << c(QPalette::HighlightedText) << c(QPalette::Highlight) << 4.5;
+    QTest::newRow("selected row, window inactive")
+        << p.color(QPalette::Inactive, QPalette::HighlightedText)
+        << p.color(QPalette::Inactive, QPalette::Highlight) << 4.5;
+    QTest::newRow("button text") << c(QPalette::ButtonText) << c(QPalette::Button) << 4.5;
+    QTest::newRow("link") << QorLib::LinkColour << c(QPalette::Window) << 4.5;
+    QTest::newRow("link on the login panel") << QorLib::LinkColour << QColor(0xFB, 0xFE, 0xE7) << 4.5;
+    QTest::newRow("link on the folder panel") << QorLib::LinkColour << QColor(0xD1, 0xD0, 0xE1) << 4.5;
+    QTest::newRow("border on a box") << QorLib::BorderColour << c(QPalette::Base) << 3.0;
+    QTest::newRow("border on the window") << QorLib::BorderColour << c(QPalette::Window) << 3.0;
+    QTest::newRow("focus mark") << QorLib::FocusColour << c(QPalette::Window) << 3.0;
+    QTest::newRow("focus mark on a button") << QorLib::FocusColour << c(QPalette::Button) << 3.0;
+    QTest::newRow("focus mark on a selected row") << QColor(Qt::white) << c(QPalette::Highlight) << 3.0;
+}
+
+void TestAccess::coloursReachTheirContrast()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(double, least);
+    const double ratio = QorLib::contrastratio(foreground, background);
+    QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+}
+
+void TestAccess::bordersAreDrawnDarkEnough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("edit box") << QStringLiteral("edit");
+    QTest::newRow("check box") << QStringLiteral("check");
+}
+
+// The frame as the style paints it, left edge, half-way down.
+void TestAccess::bordersAreDrawnDarkEnough()
+{
+    QFETCH(QString, kind);
+    QWidget holder;
+    holder.resize(200, 60);
+    QRect frame;
+    if (kind == QLatin1String("edit")) {
+        auto *edit = new QLineEdit(&holder);
+        edit->setGeometry(10, 10, 150, 26);
+        frame = edit->geometry();
+    } else {
+        auto *box = new QCheckBox(QStringLiteral("Occurs"), &holder);
+        box->setGeometry(10, 10, 150, 26);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        frame = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                    .translated(box->pos());
+    }
+    const QImage image = holder.grab().toImage();
+    const QColor edge = image.pixelColor(frame.left(), frame.center().y());
+    const QColor inside = image.pixelColor(frame.left() + 4, frame.center().y());
+    const double ratio = QorLib::contrastratio(edge, inside);
+    QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                          .arg(edge.name(), inside.name())
+                                          .arg(ratio, 0, 'f', 2)));
+}
+
+// The table on "Data Source" is what a screen reader reads instead of the bars: named after the
+// chart, its headers the axis titles.
+void TestAccess::chartHasATextForm()
+{
+    TInstallfm *window = installer();
+    QVERIFY(window);
+    auto *chart = new Kelmora::Tovchartfm;
+    pOther.reset(chart);
+    chart->worklistview = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    chart->worktitlestr = QStringLiteral("Install New Software  ");
+    chart->show();
+    chart->findChild<QListWidget *>(QStringLiteral("Xlb"))->setCurrentRow(0);
+    chart->MakebtnClick();
+    auto *datalv = chart->findChild<QTreeWidget *>(QStringLiteral("Datalv"));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(datalv);
+    QVERIFY(table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Install New Software"));
+    QCOMPARE(datalv->headerItem()->text(0), QStringLiteral("X"));
+    QStringList headers;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *cell = table->child(i);
+        if (cell && cell->role() == QAccessible::ColumnHeader)
+            headers << cell->text(QAccessible::Name);
+    }
+    QCOMPARE(headers, (QStringList { QStringLiteral("Name"), QStringLiteral("Occurs") }));
+    const auto *series = qobject_cast<QBarSeries *>(chart->chart()->series().constFirst());
+    QVERIFY(series && !series->barSets().isEmpty());
+    const double ratio = QorLib::contrastratio(series->barSets().constFirst()->color(), Qt::white);
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
+}
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"
