@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +39,22 @@ QString unreadableReason(const QString &aPath)
         || code == QorLib::Platform::ErrPathNotFound)
         return QString();
     return QorLib::Platform::errorDescription(code);
+}
+
+const QString FilesFolderMissing = QStringLiteral("Files folder not found: ");
+
+// A files folder that is not there is saved all the same (it may be made later), but the status
+// line says so, as it does for the programs folder, until the folder is one that exists.
+void noteFilesFolder(QLabel &aStatus, const QString &aFolder,
+    const std::function<void(const QString &)> &aLog)
+{
+    if (aFolder.isEmpty() || QFileInfo(aFolder).isDir()) {
+        if (aStatus.text().startsWith(FilesFolderMissing))
+            aStatus.clear();
+        return;
+    }
+    aStatus.setText(FilesFolderMissing + aFolder);
+    aLog(aStatus.text());
 }
 
 // The platform's native dialog; cancelling it keeps the box's text.
@@ -169,8 +188,10 @@ void TKelmoraStartfm::folderfinished()
 
 void TKelmoraStartfm::datafolderfinished()
 {
-    if (pDataPending)
-        DatafolderedChange();
+    if (!pDataPending)
+        return;
+    DatafolderedChange();
+    noteFilesFolder(*ui->Statuslab, ui->Datafoldered->text(), [this](const QString &note) { log(note); });
 }
 
 void TKelmoraStartfm::FoldertimerTimer()
@@ -205,4 +226,5 @@ void TKelmoraStartfm::SpeedButton2Click()
     const QSignalBlocker block(ui->Datafoldered);
     QorLib::Selectfolder(ui->Datafoldered, FolderDialogMethod);
     DatafolderedChange();
+    noteFilesFolder(*ui->Statuslab, ui->Datafoldered->text(), [this](const QString &note) { log(note); });
 }

@@ -362,13 +362,20 @@ void TestLauncherStart::editingEitherFolderWritesBothKeys()
     QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
     QCOMPARE(iniValue(machine, "Folder"), programs);
     QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
+    // Saved all the same, but not without a word; a folder that exists takes the word back.
+    QCOMPARE(textOf(*window, "Statuslab"), QStringLiteral("Files folder not found: /new/data"));
+    const QString files = withoutDelimiter(machine.makeFolder(QStringLiteral("files here")));
+    edit(*window, "Datafoldered")->setText(files);
+    QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
+    QCOMPARE(iniValue(machine, "DataFolder"), files);
+    QCOMPARE(textOf(*window, "Statuslab"), QString());
 
     // Picked folders are written as typed, without a delimiter added.
     const QString other = machine.makeFolder(QStringLiteral("other"));
     edit(*window, "Foldered")->setText(other);
     QTest::keyClick(edit(*window, "Foldered"), Qt::Key_Return);
     QCOMPARE(iniValue(machine, "Folder"), other);
-    QCOMPARE(iniValue(machine, "DataFolder"), QStringLiteral("/new/data"));
+    QCOMPARE(iniValue(machine, "DataFolder"), files);
     QCOMPARE(catcher.messages, QStringList{QStringLiteral("Missing ") + other
                                            + QStringLiteral("Kelmora.exe") + NoMainProgramAdvice});
 }
@@ -396,7 +403,7 @@ void TestLauncherStart::aSettingsFileThatCannotBeWrittenIsReportedInTheStatusLin
     QVERIFY(shown(*window, "Loginpnl"));
 
     qputenv("ALLUSERSPROFILE", QFile::encodeName(machine.allusers()));
-    edit(*window, "Datafoldered")->setText(QStringLiteral("/data"));
+    edit(*window, "Datafoldered")->setText(withoutDelimiter(machine.makeFolder(QStringLiteral("data"))));
     QTest::keyClick(edit(*window, "Datafoldered"), Qt::Key_Return);
     QCOMPARE(textOf(*window, "Statuslab"), QString());
     QCOMPARE(iniValue(machine, "Folder"), machine.programs());
@@ -429,7 +436,7 @@ void TestLauncherStart::foldersOutsideTheCodePageAreSavedWhole()
     QDir().mkpath(programs + QStringLiteral("/files"));
     machine.writeUsers({{QStringLiteral("anna"), QStringLiteral("pw")}},
                        programs + QStringLiteral("/files/Users.data"));
-    const QString data = QStringLiteral("/srv/\u0141\u00f3d\u017a");
+    const QString data = withoutDelimiter(machine.makeFolder(QStringLiteral("srv \u0141\u00f3d\u017a")));
     if (before != "<none>")
         QVERIFY(Machine::writeFile(machine.settingsFile(), before));
     MessageCatcher catcher;
