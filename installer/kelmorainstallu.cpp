@@ -374,8 +374,9 @@ void TInstallfm::ClosebtnClick()
 
 void TInstallfm::FormActivate()
 {
-    if (!FormResizer)
-        AttachFormResizer(this, FormResizer);
+    if (!FormResizer && AttachFormResizer(this, FormResizer))
+        // The placement changed the size before the saved fonts came: scale those too.
+        FormResizer->ResizeAll();
 }
 
 void TInstallfm::FormResize()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ResizerKinds;
 
@@ -20,6 +21,8 @@ namespace {
 // Lists grow their fonts only by a third of the window's growth, so they show more rows rather
 // than bigger ones.
 constexpr double ListFontGrowth = 0.33;
+// Room a label keeps from the sides of its container.
+constexpr int LabelInset = 2;
 // Extra height of a string grid's row over its text.
 constexpr int GridRowPadding = 11;
 
@@ -125,7 +128,31 @@ void TSingleResizer::placecontrol(const QRect &bounds)
     if (auto *label = qobject_cast<QLabel *>(control);
         label && controlkind(label) == TControlKind::Label) {
         fitlabeltotext(label);
+        keepinside(label);
         label->update();
+    }
+}
+
+// A label that grew with its text stays inside its container: below a group box's caption, off
+// its borders, and within the window's edge when the window is at its smallest.
+void TSingleResizer::keepinside(QLabel *label)
+{
+    const QWidget *parent = label->parentWidget();
+    if (!parent)
+        return;
+    const QRect room = parent->contentsRect().adjusted(LabelInset, 0, -LabelInset, 0);
+    QRect bounds = label->geometry();
+    if (bounds.right() > room.right())
+        bounds.moveRight(room.right());
+    if (bounds.left() < room.left())
+        bounds.moveLeft(room.left());
+    if (bounds.right() > room.right())
+        bounds.setRight(room.right());
+    if (bounds.top() < room.top())
+        bounds.moveTop(room.top());
+    if (bounds != label->geometry()) {
+        label->setGeometry(bounds);
+        label->setToolTip(bounds.width() < label->sizeHint().width() ? label->text() : QString());
     }
 }
 
@@ -148,8 +175,10 @@ void TSingleResizer::Resize(double OwnerHeight, double OwnerWidth, double Height
         if (scalesfont())
             restorelinkfont();
         control->setGeometry(bounds);
-        if (fitted)
+        if (fitted) {
             fitlabeltotext(label);
+            keepinside(label);
+        }
         return;
     }
     const QRect bounds(FFlexHorizPos ? ResizerKinds::rnd(InitLeft * WidthRatio) : current.x(),
@@ -378,8 +407,19 @@ void TFormResizer::fontchanged(QObject *control)
 {
     if (pApplyingFonts)
         return;
-    if (TSingleResizer *entry = pByControl.value(control))
-        entry->FontChanged(currentheightratio());
+    TSingleResizer *entry = pByControl.value(control);
+    if (!entry)
+        return;
+    // The window's own font is its size at the window's first size: a list given it by the
+    // layout grows with the window as it did before, rather than staying at the unscaled size.
+    const QWidget *owner = form();
+    const auto *widget = static_cast<const QWidget *>(control);
+    if (owner && widget->font().family() == owner->font().family()
+        && std::abs(fontpoints(widget) - fontpoints(owner)) < 0.01) {
+        entry->TakeFontAsBase();
+        return;
+    }
+    entry->FontChanged(currentheightratio());
 }
 
 bool TFormResizer::eventFilter(QObject *watched, QEvent *event)

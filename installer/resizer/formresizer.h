@@ -23,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 
 class EResizerException : public std::exception
@@ -85,6 +86,7 @@ private:
     void restorelinkfont();
     void scalefont(double HeightRatio);
     void placecontrol(const QRect &bounds);
+    static void keepinside(QLabel *label);
 
     QPointer<QWidget> FComponent;
     bool FFlexHeight = true;

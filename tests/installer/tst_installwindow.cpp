@@ -102,6 +102,7 @@ private Q_SLOTS:
     void installSaysWhatItDid();
     void controlsFollowWindowSizeAndPlacementIsSaved();
     void smallestWindowStaysReadable();
+    void listsGrowWithTheWindow();
     void backupsViewRestoresAndHolds();
 
 private:
@@ -651,8 +652,10 @@ void TestInstallWindow::smallestWindowStaysReadable()
             if (child->isVisible() && !child->isWindow())
                 shown.append(child);
         }
+        // Inside a group box means below its caption and off its border.
+        const QRect room = box->isWindow() ? box->rect() : box->contentsRect();
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            QVERIFY2(box->rect().contains(shown[i]->geometry()),
+            QVERIFY2(room.contains(shown[i]->geometry()),
                 qPrintable(shown[i]->objectName() + QStringLiteral(" leaves its box")));
             for (qsizetype j = i + 1; j < shown.size(); ++j)
                 QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
@@ -666,10 +669,31 @@ void TestInstallWindow::smallestWindowStaysReadable()
                 qPrintable(button->text()));
     }
     for (const QLabel *label : pWindow->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->objectName().endsWith(QLatin1String("Lnk")))
+        if (label->isVisible() && !label->text().isEmpty())
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                 qPrintable(label->text()));
     }
+}
+
+// Made larger, the window's lists grow their text too (by a third of the window's growth), as
+// its labels grow theirs; back at its first size every font is as it was.
+void TestInstallWindow::listsGrowWithTheWindow()
+{
+    openwindow();
+    QVERIFY(QTest::qWaitForWindowActive(pWindow.get()));
+    QTRY_COMPARE(control<QTreeWidget>("Serverlv")->topLevelItemCount(), 5);
+    const QSize first = pWindow->size();
+    const auto points = [this](const char *name) { return control<QWidget>(name)->font().pointSizeF(); };
+    const double list = points("Serverlv");
+    const double label = points("Serverfolderlab");
+    pWindow->resize(first.width() * 3 / 2, first.height() * 3 / 2);
+    QTRY_VERIFY(points("Serverfolderlab") > label);
+    QVERIFY2(points("Serverlv") > list, qPrintable(QString::number(points("Serverlv"))));
+    QVERIFY(points("Locallv") > list);
+    QVERIFY(points("Serverlv") < points("Serverfolderlab"));
+    pWindow->resize(first);
+    QTRY_COMPARE(points("Serverfolderlab"), label);
+    QCOMPARE(points("Serverlv"), list);
 }
 
 // The Backups view lists the program's backups newest first and restores the highlighted one
