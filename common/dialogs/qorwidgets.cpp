@@ -2,14 +2,26 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace QorLib {
 
 namespace {
 QPointer<QWidget> gMainForm;
 QPointer<QObject> gMessageHook;
+
+constexpr QChar MayBreak(0x200B);
+constexpr QChar MustNotBreak(0x2060);
+
+bool isdelimiter(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 bool isMainFormCandidate(const QWidget *w)
 {
@@ -72,4 +84,68 @@ QObject *applicationMessageHook()
     return gMessageHook.data();
 }
 
+QString wrappablepaths(const QString &text)
+{
+    QString wrapped;
+    wrapped.reserve(text.size() * 2);
+    qsizetype wordStart = 0;
+    bool inPath = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            wrapped.append(c);
+            continue;
+        }
+        if (i == 0 || text.at(i - 1).isSpace()) {
+            wordStart = i;
+            qsizetype end = i;
+            while (end < text.size() && !text.at(end).isSpace())
+                ++end;
+            inPath = std::any_of(text.begin() + i, text.begin() + end, isdelimiter);
+        }
+        wrapped.append(c);
+        const bool last = i + 1 == text.size() || text.at(i + 1).isSpace();
+        if (!inPath || last)
+            continue;
+        // "/tmp" and "C:\" stay whole: their first delimiter is the root, not a place to break.
+        const bool root = i == wordStart || (i > wordStart && text.at(i - 1) == QLatin1Char(':'));
+        wrapped.append(isdelimiter(c) && !root ? MayBreak : MustNotBreak);
+    }
+    return wrapped;
+}
+
 } // namespace QorLib
+
+bool TMessageLabel::hasHeightForWidth() const
+{
+    return wordWrap() || QLabel::hasHeightForWidth();
+}
+
+int TMessageLabel::textflags() const
+{
+    return int(QStyle::visualAlignment(layoutDirection(), alignment()))
+        | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+}
+
+int TMessageLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    const int inner = width - margins.left() - margins.right() - 2 * margin();
+    const QRect needed = fontMetrics().boundingRect(
+        QRect(0, 0, std::max(inner, 1), 100000), textflags(), QorLib::wrappablepaths(text()));
+    return needed.height() + margins.top() + margins.bottom() + 2 * margin();
+}
+
+void TMessageLabel::paintEvent(QPaintEvent *event)
+{
+    if (!wordWrap() || textFormat() != Qt::PlainText) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, textflags(), palette(), isEnabled(),
+        QorLib::wrappablepaths(text()), foregroundRole());
+}

@@ -2,6 +2,7 @@
 // Small helpers for building windows the way the system describes them.
 
 #include <QFont>
+#include <QLabel>
 #include <QString>
 
 class QObject;
@@ -28,4 +29,24 @@ bool isVisibleSetting(const QWidget *control);
 void setApplicationMessageHook(QObject *hook);
 QObject *applicationMessageHook();
 
+// `text` as it may be wrapped: a path (a word holding a / or \\) breaks only after one of its
+// delimiters, never inside a name nor after its root; invisible characters mark where.
+QString wrappablepaths(const QString &text);
+
 } // namespace QorLib
+
+// A word-wrapped label whose paths wrap only at their delimiters; text() stays as given.
+class TMessageLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int textflags() const;
+};

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace QorLib;
 using namespace DialogTest;
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void kindIcons_data();
     void kindIcons();
     void keepMessagesOnTop();
+    void pathsWrapAtTheirDelimiters_data();
+    void pathsWrapAtTheirDelimiters();
 };
 
 void TestQorDialog::buttonRowLayout_data()
@@ -266,6 +271,69 @@ void TestQorDialog::keepMessagesOnTop()
         QVERIFY(answer->done);
         QCOMPARE(flagged, onTop);
     }
+}
+
+void TestQorDialog::pathsWrapAtTheirDelimiters_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("width");
+    const QString copy = QStringLiteral("Cannot copy Kelmora-test.exe in /tmp/kelmora-screens.Xq3/local-copies/"
+                                        "Kelmora-test.exe: the folder is read-only");
+    QTest::newRow("narrow") << copy << 120;
+    QTest::newRow("middling") << copy << 260;
+    QTest::newRow("wide") << copy << 420;
+    QTest::newRow("Windows path") << QStringLiteral("Missing server folder C:\\Kelmora-Programme\\neu-2026\\")
+                                  << 150;
+    QTest::newRow("hyphens outside a path still wrap")
+        << QStringLiteral("A well-known long-standing re-install of the all-in-one set-up") << 90;
+}
+
+// Each line the message is laid out in ends at a blank or after a delimiter that ends a name:
+// never inside a name (after a hyphen or a dot) and never between a root "/" and its first name.
+void TestQorDialog::pathsWrapAtTheirDelimiters()
+{
+    QFETCH(QString, message);
+    QFETCH(int, width);
+    TMessageLabel label;
+    label.setWordWrap(true);
+    label.setText(message);
+    QCOMPARE(label.text(), message);
+
+    const QString laid = wrappablepaths(message);
+    QTextLayout layout(laid, label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = laid.mid(line.textStart(), line.textLength());
+        text.remove(QChar(0x200B)).remove(QChar(0x2060));
+        lines << text;
+    }
+    layout.endLayout();
+    QCOMPARE(lines.join(QString()), message);
+    const auto isdelimiter = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    qsizetype end = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        end += line.size();
+        const QChar last = line.back();
+        // The whole word of the message the line ends in: only a path's words are held to this.
+        qsizetype from = end - 1;
+        while (from > 0 && !message.at(from - 1).isSpace())
+            --from;
+        qsizetype to = end;
+        while (to < message.size() && !message.at(to).isSpace())
+            ++to;
+        const QString word = message.mid(from, to - from);
+        const bool inPath = std::any_of(word.begin(), word.end(), isdelimiter);
+        const bool afterName = isdelimiter(last) && line.size() > 1 && !line.at(line.size() - 2).isSpace()
+            && line.at(line.size() - 2) != QLatin1Char(':');
+        QVERIFY2(last.isSpace() || afterName || !inPath, qPrintable(lines.join(QStringLiteral(" | "))));
+    }
+    QVERIFY(label.heightForWidth(width) >= lines.size() * label.fontMetrics().lineSpacing());
 }
 
 QTEST_MAIN(TestQorDialog)
