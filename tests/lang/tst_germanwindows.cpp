@@ -197,7 +197,8 @@ void TestGermanWindows::everyTextIsGerman_data()
             return QStringList { QStringLiteral("(no popup menu)") };
         resizer->AddAdditionalPopup(QStringLiteral("1"));
         menu->popup(window.geometry().center());
-        QTest::qWaitForWindowExposed(menu);
+        if (!QTest::qWaitForWindowExposed(menu))
+            return QStringList { QStringLiteral("(popup menu not shown)") };
         const QStringList texts = menutexts(menu);
         menu->hide();
         return texts;
@@ -214,7 +215,8 @@ void TestGermanWindows::everyTextIsGerman_data()
         TInstallfm window({ QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
             QStringLiteral("LOCAL=") + home + QStringLiteral("/local/") });
         window.show();
-        QTest::qWaitForWindowActive(&window);
+        if (!QTest::qWaitForWindowActive(&window))
+            return QStringList { QStringLiteral("(window not active)") };
         QStringList texts;
         auto answer = QorTest::whenModal(
             QorTest::isModal<TQorDialogFrm>(), [&texts](QWidget *modal) {
