@@ -7,6 +7,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QLineSeries>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void valueAxisTicks();
     void chartWithoutBarSeriesIsLeftAlone();
     void secondFillingReplacesTheFirst();
+    void dateLabelsAreWholeAndLeanOnlyWithoutRoom_data();
+    void dateLabelsAreWholeAndLeanOnlyWithoutRoom();
 };
 
 void TestListViewChart::barsAreTheLargestValues_data()
@@ -196,6 +199,43 @@ void TestListViewChart::secondFillingReplacesTheFirst()
     QCOMPARE(seriesof(chart.get())->barSets().size(), 1);
     QCOMPARE(chart->axes(Qt::Horizontal).size(), 1);
     QCOMPARE(chart->axes(Qt::Vertical).size(), 1);
+}
+
+void TestListViewChart::dateLabelsAreWholeAndLeanOnlyWithoutRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<bool>("leaning");
+    QTest::newRow("three dates, room to spare") << 780 << 3 << false;
+    QTest::newRow("three dates, a narrow window") << 300 << 3 << true;
+    QTest::newRow("twelve dates") << 1000 << 12 << true;
+}
+
+// A date and time is shown whole: upright while each fits its bar's room, leaning otherwise,
+// and following the window when it is made narrower.
+void TestListViewChart::dateLabelsAreWholeAndLeanOnlyWithoutRoom()
+{
+    QFETCH(int, width);
+    QFETCH(int, bars);
+    QFETCH(bool, leaning);
+    QStringList rows;
+    for (int i = 0; i < bars; ++i)
+        rows << QStringLiteral("%1/12/2026 08:30:00;%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(i + 1);
+    auto lv = listof(rows);
+    QChartView view(barchart().release());
+    view.resize(width, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    listviewtochart(view.chart(), lv.get(), -1, 0, 1, QString(), QStringLiteral("Date"),
+        QStringLiteral("Occurs"), QStringLiteral("Install New Software"), 15);
+    auto *axis = qobject_cast<QBarCategoryAxis *>(view.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QVERIFY(!axis->truncateLabels());
+    QTRY_COMPARE(axis->labelsAngle() != 0, leaning);
+    if (leaning)
+        return;
+    view.resize(width / 3, 400);
+    QTRY_VERIFY(axis->labelsAngle() != 0);
 }
 
 QTEST_MAIN(TestListViewChart)

@@ -7,6 +7,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -24,10 +25,12 @@ struct TChartPoint {
     double value;
 };
 
-// Bottom labels lean once this many bars, or this many characters of labels, would crowd them.
+// Bottom labels lean once this many bars would crowd them, or when one is wider than its bar's
+// room (the plot is not laid out yet when the chart is first filled).
 constexpr int UprightLabelLimit = 8;
-constexpr qsizetype UprightTextLimit = 48;
 constexpr int LeaningLabelAngle = -45;
+constexpr double LabelGap = 8;
+const char *const LabelsFitted = "qorLabelsFitted";
 // Dark enough to stand out from the white plot by more than 3:1 (7:1).
 const QColor BarColour(0x1D, 0x5A, 0x9A);
 // Up to this range of whole numbers the value axis has a tick at each one.
@@ -75,6 +78,21 @@ QStringList distinctlabels(const QStringList &labels)
     return distinct;
 }
 
+void fitlabels(QBarCategoryAxis *categories, qreal plotWidth)
+{
+    const QStringList labels = categories->categories();
+    if (labels.isEmpty())
+        return;
+    bool crowded = labels.size() > UprightLabelLimit;
+    if (!crowded && plotWidth > 0) {
+        const QFontMetricsF metrics(categories->labelsFont());
+        const qreal room = plotWidth / labels.size() - LabelGap;
+        for (const QString &label : labels)
+            crowded = crowded || metrics.horizontalAdvance(label) > room;
+    }
+    categories->setLabelsAngle(crowded ? LeaningLabelAngle : 0);
+}
+
 template <typename Axis> Axis *axisof(QChart *chart, QAbstractSeries *series, Qt::Alignment side)
 {
     for (QAbstractAxis *axis : chart->axes(side == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical)) {
@@ -93,13 +111,14 @@ void setaxes(QChart *chart, QBarSeries *series, const QStringList &labels, const
     auto *categories = axisof<QBarCategoryAxis>(chart, series, Qt::AlignBottom);
     categories->clear();
     categories->append(distinctlabels(labels));
-    qsizetype text = 0;
-    for (const QString &label : labels)
-        text += label.size();
-    const bool crowded = labels.size() > UprightLabelLimit || (labels.size() > 1 && text > UprightTextLimit);
-    categories->setLabelsAngle(crowded ? LeaningLabelAngle : 0);
-    // A date and time is read whole or not at all; leaning labels have the room for it.
+    // A date and time is read whole or not at all: labels lean when they do not fit upright.
     categories->setTruncateLabels(false);
+    fitlabels(categories, chart->plotArea().width());
+    if (!chart->property(LabelsFitted).toBool()) {
+        chart->setProperty(LabelsFitted, true);
+        QObject::connect(chart, &QChart::plotAreaChanged, categories,
+            [categories](const QRectF &area) { fitlabels(categories, area.width()); });
+    }
     categories->setTitleText(bottomtitle);
 
     double low = 0;
