@@ -37,11 +37,8 @@ public:
         const QWidget *widget) const override
     {
         if (element == PE_FrameFocusRect) {
-            const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
-            const QColor background = focus && focus->backgroundColor.isValid()
-                ? focus->backgroundColor
-                : option->palette.color(QPalette::Window);
-            drawfocusmark(*painter, option->rect, background);
+            // Inside its rectangle: on a row's very edge it would merge with the rows around.
+            drawfocusmark(*painter, option->rect.adjusted(1, 1, -1, -1));
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -56,8 +53,7 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
         // The default button already wears the highlighted outline; focus needs a mark of its own.
         if (element == CE_PushButton && (option->state & State_HasFocus))
-            drawfocusmark(*painter, option->rect.adjusted(4, 4, -4, -4),
-                option->palette.color(QPalette::Button));
+            drawfocusmark(*painter, option->rect.adjusted(4, 4, -4, -4));
     }
 
 private:
@@ -158,16 +154,17 @@ QString withoutmnemonic(const QString &caption)
     return text;
 }
 
-void drawfocusmark(QPainter &painter, const QRect &rect, const QColor &background)
+void drawfocusmark(QPainter &painter, const QRect &rect)
 {
-    // Black on light backgrounds, white on a selected row.
-    const QColor mark = contrastratio(FocusColour, background) >= 3.0 ? FocusColour : QColor(Qt::white);
+    // Black dots on white: one of the two stands out on any background, a selected row included.
+    const QRect edge = rect.adjusted(0, 0, -1, -1);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    QPen pen(mark, 1);
-    painter.setPen(pen);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(edge);
+    painter.setPen(QPen(FocusColour, 1, Qt::DotLine));
+    painter.drawRect(edge);
     painter.restore();
 }
 

@@ -33,8 +33,8 @@ void installaccessaids();
 // A caption as a screen reader says it: "&Cancel" is "Cancel", "&&" one ampersand.
 QString withoutmnemonic(const QString &caption);
 
-// A focus mark around `rect` that stands out from `background` by at least 3:1.
-void drawfocusmark(QPainter &painter, const QRect &rect, const QColor &background);
+// A focus mark around `rect` that stands out by at least 3:1 from any background.
+void drawfocusmark(QPainter &painter, const QRect &rect);
 
 // Tells a screen reader that `source` now shows an error or a result worth hearing.
 void announce(QWidget *source);

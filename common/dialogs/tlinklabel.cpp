@@ -130,5 +130,5 @@ void TLinkLabel::paintEvent(QPaintEvent *event)
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QorLib::drawfocusmark(painter, rect(), palette().color(backgroundRole()));
+    QorLib::drawfocusmark(painter, rect());
 }

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void bordersAreDrawnDarkEnough_data();
     void bordersAreDrawnDarkEnough();
     void chartHasATextForm();
+    void focusedRowIsMarked();
 
 private:
     using Scene = std::function<QWidget *(TestAccess &)>;
@@ -536,9 +537,9 @@ void TestAccess::coloursReachTheirContrast_data()
     QTest::newRow("link on the folder panel") << QorLib::LinkColour << QColor(0xD1, 0xD0, 0xE1) << 4.5;
     QTest::newRow("border on a box") << QorLib::BorderColour << c(QPalette::Base) << 3.0;
     QTest::newRow("border on the window") << QorLib::BorderColour << c(QPalette::Window) << 3.0;
-    QTest::newRow("focus mark") << QorLib::FocusColour << c(QPalette::Window) << 3.0;
-    QTest::newRow("focus mark on a button") << QorLib::FocusColour << c(QPalette::Button) << 3.0;
-    QTest::newRow("focus mark on a selected row") << QColor(Qt::white) << c(QPalette::Highlight) << 3.0;
+    QTest::newRow("focus mark's dots") << QorLib::FocusColour << c(QPalette::Window) << 3.0;
+    QTest::newRow("focus mark's dots on a button") << QorLib::FocusColour << c(QPalette::Button) << 3.0;
+    QTest::newRow("focus mark's gaps on a selected row") << QColor(Qt::white) << c(QPalette::Highlight) << 3.0;
 }
 
 void TestAccess::coloursReachTheirContrast()
@@ -614,6 +615,32 @@ void TestAccess::chartHasATextForm()
     QVERIFY(series && !series->barSets().isEmpty());
     const double ratio = QorLib::contrastratio(series->barSets().constFirst()->color(), Qt::white);
     QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
+}
+
+// The row with the keyboard focus wears a mark that stands out from the selection's colour.
+void TestAccess::focusedRowIsMarked()
+{
+    TInstallfm *window = installer();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    auto *serverlv = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    serverlv->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(serverlv->hasFocus());
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QTreeWidgetItem *current = serverlv->currentItem();
+    QVERIFY(current && current->isSelected());
+    const QRect row = serverlv->visualItemRect(current);
+    const QImage image = serverlv->viewport()->grab().toImage();
+    const QColor selection = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    int marked = 0;
+    for (int x = row.left() + 30; x < row.right() - 4; ++x) {
+        // One pixel inside the row: on its very edge a light mark merges with the rows around.
+        for (int y : { row.top() + 1, row.bottom() - 1 })
+            marked += QorLib::contrastratio(image.pixelColor(x, y), selection) >= 3.0;
+    }
+    // Dots: every other pixel of both edges.
+    QVERIFY2(marked > row.width() / 2, qPrintable(QString::number(marked)));
 }
 
 QTEST_MAIN(TestAccess)
