@@ -16,6 +16,8 @@ namespace QorLib {
 
 namespace {
 
+constexpr double TextContrast = 4.5;
+
 double channel(double c)
 {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -118,14 +120,23 @@ double contrastratio(const QColor &a, const QColor &b)
 
 QPalette accessiblepalette(QPalette base)
 {
+    // Only what falls short is replaced: a desktop's own high-contrast colours stay.
+    const auto ensure = [&base](QPalette::ColorGroup group, QPalette::ColorRole text,
+                            QPalette::ColorRole ground, const QColor &replacement) {
+        if (contrastratio(base.color(group, text), base.color(group, ground)) < TextContrast)
+            base.setColor(group, text, replacement);
+    };
     for (const auto group : { QPalette::Active, QPalette::Inactive }) {
-        base.setColor(group, QPalette::Highlight, SelectionColour);
-        base.setColor(group, QPalette::HighlightedText, Qt::white);
-        base.setColor(group, QPalette::PlaceholderText, PlaceholderColour);
-        base.setColor(group, QPalette::Link, LinkColour);
-        base.setColor(group, QPalette::WindowText, Qt::black);
-        base.setColor(group, QPalette::Text, Qt::black);
-        base.setColor(group, QPalette::ButtonText, Qt::black);
+        if (contrastratio(base.color(group, QPalette::HighlightedText),
+                base.color(group, QPalette::Highlight)) < TextContrast) {
+            base.setColor(group, QPalette::Highlight, SelectionColour);
+            base.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+        ensure(group, QPalette::WindowText, QPalette::Window, Qt::black);
+        ensure(group, QPalette::Text, QPalette::Base, Qt::black);
+        ensure(group, QPalette::ButtonText, QPalette::Button, Qt::black);
+        ensure(group, QPalette::PlaceholderText, QPalette::Base, PlaceholderColour);
+        ensure(group, QPalette::Link, QPalette::Window, LinkColour);
     }
     return base;
 }
@@ -138,7 +149,7 @@ void installaccessaids()
         return;
     installed = true;
     QApplication::setStyle(new TQorStyle(QApplication::style()->name()));
-    QApplication::setPalette(accessiblepalette(QApplication::style()->standardPalette()));
+    QApplication::setPalette(accessiblepalette(QApplication::palette()));
     app->installEventFilter(new TMenuKey(app));
 }
 

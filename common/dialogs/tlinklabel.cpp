@@ -80,7 +80,7 @@ TLinkLabel::TLinkLabel(QWidget *parent)
     // Blue while it can be clicked; greyed, as a button is, while the window locks it.
     QPalette blue = palette();
     const QColor disabled = blue.color(QPalette::Disabled, QPalette::WindowText);
-    blue.setColor(QPalette::WindowText, QorLib::LinkColour);
+    blue.setColor(QPalette::WindowText, blue.color(QPalette::Link));
     blue.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     setPalette(blue);
 }

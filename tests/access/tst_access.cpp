@@ -166,6 +166,7 @@ private Q_SLOTS:
     void fontsAreInPoints();
     void coloursReachTheirContrast_data();
     void coloursReachTheirContrast();
+    void highContrastColoursAreKept();
     void bordersAreDrawnDarkEnough_data();
     void bordersAreDrawnDarkEnough();
     void chartHasATextForm();
@@ -532,9 +533,9 @@ void TestAccess::coloursReachTheirContrast_data()
         << p.color(QPalette::Inactive, QPalette::HighlightedText)
         << p.color(QPalette::Inactive, QPalette::Highlight) << 4.5;
     QTest::newRow("button text") << c(QPalette::ButtonText) << c(QPalette::Button) << 4.5;
-    QTest::newRow("link") << QorLib::LinkColour << c(QPalette::Window) << 4.5;
-    QTest::newRow("link on the login panel") << QorLib::LinkColour << QColor(0xFB, 0xFE, 0xE7) << 4.5;
-    QTest::newRow("link on the folder panel") << QorLib::LinkColour << QColor(0xD1, 0xD0, 0xE1) << 4.5;
+    QTest::newRow("link") << c(QPalette::Link) << c(QPalette::Window) << 4.5;
+    QTest::newRow("link on the login panel") << c(QPalette::Link) << QColor(0xFB, 0xFE, 0xE7) << 4.5;
+    QTest::newRow("link on the folder panel") << c(QPalette::Link) << QColor(0xD1, 0xD0, 0xE1) << 4.5;
     QTest::newRow("border on a box") << QorLib::BorderColour << c(QPalette::Base) << 3.0;
     QTest::newRow("border on the window") << QorLib::BorderColour << c(QPalette::Window) << 3.0;
     QTest::newRow("focus mark's dots") << QorLib::FocusColour << c(QPalette::Window) << 3.0;
@@ -549,6 +550,21 @@ void TestAccess::coloursReachTheirContrast()
     QFETCH(double, least);
     const double ratio = QorLib::contrastratio(foreground, background);
     QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+}
+
+// A desktop's own high-contrast scheme passes every threshold and is left as it is.
+void TestAccess::highContrastColoursAreKept()
+{
+    QPalette contrast(Qt::yellow, Qt::black, Qt::white, Qt::darkGray, Qt::gray, Qt::yellow, Qt::yellow,
+        Qt::black, Qt::black);
+    contrast.setColor(QPalette::Highlight, Qt::cyan);
+    contrast.setColor(QPalette::HighlightedText, Qt::black);
+    contrast.setColor(QPalette::PlaceholderText, Qt::lightGray);
+    contrast.setColor(QPalette::Link, Qt::cyan);
+    const QPalette kept = QorLib::accessiblepalette(contrast);
+    for (const auto role : { QPalette::WindowText, QPalette::Window, QPalette::Text, QPalette::Base,
+             QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText, QPalette::Link })
+        QCOMPARE(kept.color(QPalette::Active, role), contrast.color(QPalette::Active, role));
 }
 
 void TestAccess::bordersAreDrawnDarkEnough_data()
