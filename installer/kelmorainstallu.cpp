@@ -4,6 +4,7 @@
 #include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
 #include "common/dialogs/qorwidgets.h"
+#include "common/dialogs/tlinklabel.h"
 #include "common/lib/platform/qormachine.h"
 #include "common/lib/qorfiles.h"
 #include "common/lib/qorlistview.h"
@@ -14,7 +15,6 @@
 #include "installer/resizer/formsettings.h"
 #include "installer/update/newsoftware.h"
 #include "installlists.h"
-#include "linklabel.h"
 #include "ui_kelmorainstallu.h"
 
 #include <QCoreApplication>

@@ -23,15 +23,17 @@ inline QByteArray readfile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// A program file with a given age, so that copies can be told apart by their time too.
+// A program file with a given age, so that copies can be told apart by their time too. Ages count
+// from one moment of the run: two files of the same age have the same time to the millisecond, as a
+// build and its copy do, however slowly the machine writes them.
 inline bool writeprogram(const QString &path, const QByteArray &bytes, int ageSeconds = 3600)
 {
+    static const QDateTime now = QDateTime::currentDateTime();
     if (!writefile(path, bytes))
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(
-            QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        && file.setFileTime(now.addSecs(-ageSeconds), QFileDevice::FileModificationTime);
 }
 
 // Every name in the folder, hidden ones too, sorted.

@@ -1,3 +1,0 @@
-#pragma once
-// The installer's links are the link label both programs share.
-#include "common/dialogs/tlinklabel.h"
