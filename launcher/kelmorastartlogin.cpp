@@ -57,12 +57,13 @@ void TKelmoraStartfm::LoginbtnClick()
     focuslaunchpnl();
 }
 
-// A wrong password is not left in the box to be typed over, and a screen reader hears why.
+// Both boxes keep what was typed; the password is focused and selected whole, so the next attempt
+// replaces it rather than being typed after it, and a screen reader hears why.
 void TKelmoraStartfm::refusecredentials()
 {
     ui->Startlab->setText(QStringLiteral("Incorrect User/Password"));
-    ui->Passworded->clear();
     ui->Passworded->setFocus(Qt::OtherFocusReason);
+    ui->Passworded->selectAll();
     QorLib::announce(ui->Startlab);
 }
 

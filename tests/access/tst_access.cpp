@@ -160,7 +160,7 @@ private Q_SLOTS:
     void controlsAreNamedFocusableAndActionable();
     void keyboardTasks_data();
     void keyboardTasks();
-    void wrongPasswordIsClearedAndAnnounced();
+    void wrongPasswordIsSelectedAndAnnounced();
     void finishedInstallIsAnnounced();
     void fontsAreInPoints_data();
     void fontsAreInPoints();
@@ -452,7 +452,7 @@ void TestAccess::keyboardTasks()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-void TestAccess::wrongPasswordIsClearedAndAnnounced()
+void TestAccess::wrongPasswordIsSelectedAndAnnounced()
 {
     TKelmoraStartfm *window = launcher();
     QVERIFY(activate(window));
@@ -465,7 +465,7 @@ void TestAccess::wrongPasswordIsClearedAndAnnounced()
     press(Qt::Key_Return);
 
     QCOMPARE(textOf(*window, "Startlab"), QStringLiteral("Incorrect User/Password"));
-    QCOMPARE(password->text(), QString());
+    QCOMPARE(password->selectedText(), QStringLiteral("wrong"));
     QCOMPARE(focused(), password);
     auto *message = window->findChild<QWidget *>(QStringLiteral("Startlab"));
     if (!QAccessible::isActive())

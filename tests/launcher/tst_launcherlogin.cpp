@@ -119,10 +119,9 @@ void TestLauncherLogin::login()
     QCOMPARE(shown(*window, "Launchpnl"), accepted);
     QCOMPARE(textOf(*window, "Startlab"), accepted ? QString() : Refused);
     QCOMPARE(window->Showtestversion, testVersion);
-    // A login keeps what was typed: it is what the main program receives. A refused password is
-    // cleared, so that the next attempt is not typed after it.
+    // Both boxes keep what was typed: it is what the main program receives.
     QCOMPARE(textOf(*window, "Userlabed"), user);
-    QCOMPARE(textOf(*window, "Passworded"), accepted ? password : QString());
+    QCOMPARE(textOf(*window, "Passworded"), password);
 }
 
 void TestLauncherLogin::aFailedAttemptThenAGoodOne()
@@ -134,7 +133,12 @@ void TestLauncherLogin::aFailedAttemptThenAGoodOne()
     QCOMPARE(textOf(*window, "Startlab"), Refused);
     QVERIFY(shown(*window, "Loginpnl"));
 
-    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    // The refused password waits focused and selected: what is typed next replaces it.
+    auto *password = window->findChild<QLineEdit *>(QStringLiteral("Passworded"));
+    QCOMPARE(window->focusWidget(), password);
+    QCOMPARE(password->selectedText(), QStringLiteral("guess"));
+    QTest::keyClicks(password, QStringLiteral("s3cret"));
+    QCOMPARE(password->text(), QStringLiteral("s3cret"));
     clickLogin(*window);
     QVERIFY(!shown(*window, "Loginpnl"));
     QVERIFY(shown(*window, "Launchpnl"));
