@@ -87,7 +87,7 @@ void TInstallfm::InstallbtnClick()
         const QTreeWidgetItem *entry = ui->Locallv->topLevelItem(i);
         if (entry->isSelected() && !pDeclined) {
             const QString name = entry->text(0);
-            ui->Installinglab->setText(name);
+            showinstalling(name);
             QString message;
             const bool done = installprog(serverfolder(), localfolder(), name, message);
             noteinstallresult(done, pLastExit);
@@ -110,6 +110,13 @@ void TInstallfm::InstallbtnClick()
         Timer1Timer();
 }
 
+// The label takes the width of what it says: fitted while it was empty, it would show one letter.
+void TInstallfm::showinstalling(const QString &aText)
+{
+    ui->Installinglab->setText(aText);
+    ui->Installinglab->adjustSize();
+}
+
 // The entry shows the build now in the local folder, not the server's date it was added with.
 void TInstallfm::showinstalleddate(int index, const QString &name)
 {
@@ -129,7 +136,7 @@ void TInstallfm::showinstallsummary(const QStringList &installed, int failed)
     if (failed > 0)
         summary += (summary.isEmpty() ? QString() : QStringLiteral("; "))
             + (failed == 1 ? QStringLiteral("1 install failed") : QStringLiteral("%1 installs failed").arg(failed));
-    ui->Installinglab->setText(summary);
+    showinstalling(summary);
     QorLib::announce(ui->Installinglab);
 }
 
@@ -142,7 +149,7 @@ bool TInstallfm::installprog(
     const int maximum = bar->maximum();
     const int value = bar->value();
     THelperView view;
-    view.status = [this](const QString &status) { ui->Installinglab->setText(status); };
+    view.status = [this](const QString &status) { showinstalling(status); };
     view.progress = [bar](qint64 done, qint64 total) {
         bar->setRange(0, 100);
         bar->setValue(total > 0 ? int(done * 100 / total) : 0);

@@ -74,6 +74,7 @@ private:
     void say(const QString &message);
     void showinstalleddate(int index, const QString &name);
     void showinstallsummary(const QStringList &installed, int failed);
+    void showinstalling(const QString &aText);
     void noteinstallresult(bool installed, int exitCode);
     QString serverfolder() const;
     QString localfolder() const;

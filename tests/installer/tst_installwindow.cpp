@@ -307,6 +307,8 @@ void TestInstallWindow::installsHighlightedOnly()
     QVERIFY(control<QPushButton>("Installbtn")->isEnabled());
     QVERIFY(control<QProgressBar>("ProgressBar1")->isHidden());
     QCOMPARE(control<QLabel>("Installinglab")->text(), QStringLiteral("Installed Kelmora.exe, xABCx.dll"));
+    // Said whole: the label was fitted while it was empty.
+    QVERIFY(control<QLabel>("Installinglab")->width() >= control<QLabel>("Installinglab")->sizeHint().width());
 }
 
 void TestInstallWindow::progressBarRunsThroughEveryEntry()
