@@ -252,7 +252,8 @@ int stagecopy(const QString &source, const QString &staged, QString &problem,
         problem = code != 0 ? copyreason(code, source) : QString();
         return code == 0 && !copyiswhole(source, staged) ? -1 : code;
     }
-    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, installceiling(), problem, progress);
+    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, installceiling(), problem,
+        answering(progress));
     if (code == QorLib::Platform::ErrFileNotFound)
         problem = copyreason(code, source);
     return code;

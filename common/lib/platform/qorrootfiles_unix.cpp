@@ -14,7 +14,8 @@ namespace QorLib::Platform {
 
 namespace {
 
-constexpr qint64 kBlock = 1 << 20;
+// A block is one or two round trips on a share, so whoever waits hears from the copy often.
+constexpr qint64 kBlock = 256 << 10;
 
 QByteArray nativeName(const QString &path)
 {
