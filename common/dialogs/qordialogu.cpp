@@ -29,7 +29,10 @@ QStyle::StandardPixmap iconOf(TMsgDlgType kind)
     return QStyle::SP_MessageBoxWarning;
 }
 
-QString captionOf(TMsgDlgType kind)
+} // namespace
+
+// The title a dialog of a kind shows when it is given none; the message box uses it too.
+QString QorLib::standardCaption(TMsgDlgType kind)
 {
     switch (kind) {
     case mtWarning:
@@ -43,10 +46,8 @@ QString captionOf(TMsgDlgType kind)
     case mtCustom:
         break;
     }
-    return QCoreApplication::applicationName();
+    return QApplication::applicationDisplayName();
 }
-
-} // namespace
 
 TQorDialogFrm::TQorDialogFrm(QWidget *parent)
     : QDialog(parent)
@@ -99,7 +100,7 @@ void TQorDialogFrm::setDlgType(TMsgDlgType kind)
     const QIcon icon = style()->standardIcon(iconOf(kind), nullptr, this);
     ui->Image->setPixmap(icon.pixmap(ui->Image->size()));
     // The window has no caption bar; its caption is what a screen reader calls it.
-    setWindowTitle(captionOf(kind));
+    setWindowTitle(standardCaption(kind));
     pAlerts = kind == mtWarning || kind == mtError;
 }
 

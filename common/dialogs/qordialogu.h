@@ -19,6 +19,11 @@ namespace Ui {
 class TQorDialogFrm;
 }
 
+namespace QorLib {
+// The title a dialog of a kind shows when it is given none ("Warning", "Confirm", ...).
+QString standardCaption(TMsgDlgType kind);
+}
+
 class TQorDialogFrm : public QDialog
 {
     Q_OBJECT

@@ -78,23 +78,6 @@ QMessageBox::Icon standardIcon(TMsgDlgType kind)
     return QMessageBox::Warning;
 }
 
-QString standardCaption(TMsgDlgType kind)
-{
-    switch (kind) {
-    case mtWarning:
-        return QStringLiteral("Warning");
-    case mtError:
-        return QStringLiteral("Error");
-    case mtInformation:
-        return QStringLiteral("Information");
-    case mtConfirmation:
-        return QStringLiteral("Confirm");
-    case mtCustom:
-        break;
-    }
-    return QApplication::applicationDisplayName();
-}
-
 QMessageBox::ButtonRole roleOf(TMsgDlgBtn kind)
 {
     switch (kind) {
