@@ -1,14 +1,18 @@
 #include "qoraccess.h"
 
+#include "common/lib/qorlistview.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -109,6 +113,47 @@ private:
     }
 };
 
+// Ctrl+1 to Ctrl+9 sort the focused list as clicks on its headers do. The list's description
+// tells a screen reader which key sorts by what and how the list is sorted now.
+class TSortKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::Show && type != QEvent::FocusIn)
+            return false;
+        auto *lv = qobject_cast<QTreeView *>(watched);
+        if (!lv)
+            return false;
+        if (type != QEvent::KeyPress) {
+            describe(lv);
+            return false;
+        }
+        return lv == QApplication::focusWidget() && sortbykey(lv, static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    static constexpr const char *Described = "SortDescription";
+
+    static void describe(QTreeView *lv)
+    {
+        // A description the window gave the list itself is left alone.
+        const QString own = lv->accessibleDescription();
+        if (!own.isEmpty() && own != lv->property(Described).toString())
+            return;
+        const QString text = sortdescription(lv);
+        if (text != own)
+            lv->setAccessibleDescription(text);
+        if (!lv->property(Described).isValid())
+            connect(lv->header(), &QHeaderView::sortIndicatorChanged, lv, [lv] { describe(lv); });
+        lv->setProperty(Described, text);
+    }
+};
+
 } // namespace
 
 double contrastratio(const QColor &a, const QColor &b)
@@ -151,6 +196,7 @@ void installaccessaids()
     QApplication::setStyle(new TQorStyle(QApplication::style()->name()));
     QApplication::setPalette(accessiblepalette(QApplication::palette()));
     app->installEventFilter(new TMenuKey(app));
+    app->installEventFilter(new TSortKeys(app));
 }
 
 QString withoutmnemonic(const QString &caption)

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class QKeyEvent;
 class QObject;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,6 +67,18 @@ int compareemptylastitems(const QTreeWidgetItem *Item1, const QTreeWidgetItem *I
 // cells unless `asdates` forces dates.
 void QorLVSort(QObject *Sender, QTreeWidget *lv, int Column, bool &sortasc, bool emptylast,
                bool asdates, int holdrows);
+
+// Keyboard sorting. Ctrl+1 to Ctrl+9 on a list whose header sorts it act as a click on the
+// header of its first to ninth shown column, so the list sorts as that click sorts it (the
+// second press the other way round).
+inline constexpr int MaxSortKeys = 9;
+// A list sorts by its header when the header is shown, takes clicks and someone handles them.
+bool sortsbyheader(const QTreeView *lv);
+// True when `key` is a sort key of `lv` (and so is used up), whether or not a column answers it.
+bool sortbykey(QTreeView *lv, const QKeyEvent *key);
+// How to sort `lv` by keys and how it is sorted now, for a screen reader; empty when it does not
+// sort by its header.
+QString sortdescription(const QTreeView *lv);
 
 // Fits every column to its caption and to the cells around the selected row. `hidecols` holds
 // 0-based column numbers as text; absent means none.

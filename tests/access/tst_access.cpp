@@ -5,6 +5,7 @@
 #include "common/dialogs/qorapplication.h"
 #include "common/dialogs/qormessages.h"
 #include "common/dialogs/qordialogu.h"
+#include "common/lib/qorlistview.h"
 #include "installer/backupsview.h"
 #include "installer/chart/ovchart.h"
 #include "installer/kelmorainstallu.h"
@@ -21,9 +22,11 @@
 #include <QListWidget>
 #include <QStyleOptionButton>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -93,6 +96,10 @@ void walk(QAccessibleInterface *node, QStringList &faults, int depth = 0)
         if (pressable(role) && !node->state().disabled && (!actions || actions->actionNames().isEmpty()))
             faults << describe(node) + QStringLiteral(" offers no action");
     }
+    // A list that sorts by clicks on its header tells how to sort it by keys.
+    const auto *view = qobject_cast<const QTreeView *>(node->object());
+    if (view && QorLib::sortsbyheader(view) && !node->text(QAccessible::Description).contains(QLatin1String("Ctrl+1")))
+        faults << describe(node) + QStringLiteral(" sorts by its header but does not say how");
     if (holdsitems(role))
         return;
     for (int i = 0; i < node->childCount(); ++i)
@@ -146,6 +153,51 @@ void typetext(const QString &text)
     QTest::keyClicks(focused(), text);
 }
 
+QStringList columntexts(const QTreeWidget *lv, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < lv->topLevelItemCount(); ++row)
+        texts << lv->topLevelItem(row)->text(column);
+    return texts;
+}
+
+// Sorted one way or the other, as the person reads the cells.
+bool inorder(const QStringList &texts, bool numbers)
+{
+    const auto compare = [numbers](const QString &a, const QString &b) {
+        return numbers ? (a.toDouble() > b.toDouble()) - (a.toDouble() < b.toDouble())
+                       : QString::localeAwareCompare(a, b);
+    };
+    bool up = true;
+    bool down = true;
+    for (int i = 1; i < texts.size(); ++i) {
+        up = up && compare(texts[i - 1], texts[i]) <= 0;
+        down = down && compare(texts[i - 1], texts[i]) >= 0;
+    }
+    return up || down;
+}
+
+// A list on the focus sorted twice by the same key: in order, then in the reverse order, and
+// said so to a screen reader.
+QString sortstwice(QTreeWidget *lv, int key, int column, bool numbers)
+{
+    if (focused() != lv)
+        return QStringLiteral("the focus is not on the list");
+    press(key, Qt::ControlModifier);
+    const QStringList first = columntexts(lv, column);
+    if (!inorder(first, numbers))
+        return QStringLiteral("the first press left ") + first.join(QStringLiteral(", "));
+    press(key, Qt::ControlModifier);
+    QStringList reversed = first;
+    std::reverse(reversed.begin(), reversed.end());
+    if (columntexts(lv, column) != reversed)
+        return QStringLiteral("the second press left ") + columntexts(lv, column).join(QStringLiteral(", "));
+    const QString sorted = QStringLiteral("Sorted by ") + lv->headerItem()->text(column);
+    if (!lv->accessibleDescription().contains(sorted))
+        return QStringLiteral("the list's description is ") + lv->accessibleDescription();
+    return QString();
+}
+
 } // namespace
 
 class TestAccess : public QObject
@@ -179,6 +231,8 @@ private:
     TKelmoraStartfm *launcher();
     TKelmoraStartfm *launcherafterlogin();
     TInstallfm *installer();
+    // The chart window on the installer's server list.
+    QWidget *chartwindow();
     void writelocalcopies();
 
     QTemporaryDir pHome;
@@ -279,6 +333,19 @@ TInstallfm *TestAccess::installer()
     return pInstaller.get();
 }
 
+QWidget *TestAccess::chartwindow()
+{
+    TInstallfm *window = installer();
+    if (!window)
+        return nullptr;
+    auto *chart = new Kelmora::Tovchartfm;
+    chart->worklistview = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
+    chart->worktitlestr = window->windowTitle();
+    pOther.reset(chart);
+    chart->show();
+    return chart;
+}
+
 void TestAccess::controlsAreNamedFocusableAndActionable_data()
 {
     QTest::addColumn<Scene>("scene");
@@ -308,15 +375,7 @@ void TestAccess::controlsAreNamedFocusableAndActionable_data()
         view->show();
         return view;
     });
-    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * {
-        TInstallfm *window = t.installer();
-        auto *chart = new Kelmora::Tovchartfm;
-        chart->worklistview = window->findChild<QTreeWidget *>(QStringLiteral("Serverlv"));
-        chart->worktitlestr = window->windowTitle();
-        t.pOther.reset(chart);
-        chart->show();
-        return chart;
-    });
+    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
 }
 
 void TestAccess::controlsAreNamedFocusableAndActionable()
@@ -336,6 +395,7 @@ void TestAccess::keyboardTasks_data()
     QTest::addColumn<Task>("task");
     const Scene launcher([](TestAccess &t) -> QWidget * { return t.launcher(); });
     const Scene installer([](TestAccess &t) -> QWidget * { return t.installer(); });
+    const Scene chart([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
 
     QTest::newRow("log in, then the keyboard is on a start button") << launcher << Task([](TestAccess &t) {
         if (!tabto(QStringLiteral("Userlabed")))
@@ -419,6 +479,36 @@ void TestAccess::keyboardTasks_data()
         auto answer = QorTest::pressKeyWhenModal(Qt::Key_Escape, QorTest::isModal<TBackupsfm>());
         press(Qt::Key_Return);
         return answer->done ? QString() : QStringLiteral("no backups window");
+    });
+    QTest::newRow("Ctrl+1 sorts the server list by program, again in reverse") << installer << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Serverlv")))
+            return QStringLiteral("the server list is out of reach");
+        return sortstwice(t.pInstaller->findChild<QTreeWidget *>(QStringLiteral("Serverlv")), Qt::Key_1, 0, false);
+    });
+    QTest::newRow("Ctrl+1 sorts the local list, again in reverse") << installer << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("SelectAllLnk")))
+            return QStringLiteral("Select All is out of reach");
+        press(Qt::Key_Space);
+        if (!tabto(QStringLiteral("Addbtn")))
+            return QStringLiteral("Add to list is out of reach");
+        press(Qt::Key_Return);
+        if (!tabto(QStringLiteral("Locallv")))
+            return QStringLiteral("the local list is out of reach");
+        return sortstwice(t.pInstaller->findChild<QTreeWidget *>(QStringLiteral("Locallv")), Qt::Key_1, 0, false);
+    });
+    QTest::newRow("Ctrl+2 sorts the chart's data by its values") << chart << Task([](TestAccess &t) {
+        if (!tabto(QStringLiteral("Xlb")))
+            return QStringLiteral("the X list is out of reach");
+        press(Qt::Key_Down);
+        if (!tabto(QStringLiteral("Makebtn")))
+            return QStringLiteral("Make is out of reach");
+        press(Qt::Key_Return);
+        auto *pages = t.pOther->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        for (int i = 0; i < pages->count() && pages->currentWidget()->objectName() != QStringLiteral("Datasourcetab"); ++i)
+            press(Qt::Key_Tab, Qt::ControlModifier);
+        if (!tabto(QStringLiteral("Datalv")))
+            return QStringLiteral("the data table is out of reach");
+        return sortstwice(t.pOther->findChild<QTreeWidget *>(QStringLiteral("Datalv")), Qt::Key_2, 1, true);
     });
     QTest::newRow("Shift+F10 opens the popup menu on a list") << installer << Task([](TestAccess &) {
         tabto(QStringLiteral("Serverlv"));
