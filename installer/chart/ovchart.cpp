@@ -2,6 +2,7 @@
 
 #include "ui_ovchart.h"
 
+#include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
 #include "common/lib/chart/qorlistviewchart.h"
 #include "common/lib/qorlistview.h"
@@ -12,6 +13,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTreeWidget>
@@ -55,8 +57,8 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("ovchartfm"));
+    // No title until the first "Make" gives it the calling window's.
     auto *chart = new QChart;
-    chart->setTitle(QStringLiteral("TChart"));
     chart->legend()->hide();
     auto *series = new QBarSeries(chart);
     series->setObjectName(QStringLiteral("Series1"));
@@ -65,11 +67,13 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->Chart1->setRenderHint(QPainter::Antialiasing);
     ui->Chart1->hide();
     ui->Datalv->header()->setSectionsClickable(true);
+    // Picking the columns and the mode leads to "Make".
+    ui->Makebtn->setDefault(true);
     // Named by their captions for a screen reader; the data table is the chart's text form.
     ui->Xlb->setAccessibleName(ui->Xlab->text());
     ui->ylb->setAccessibleName(QStringLiteral("Select 'Y' item"));
     ui->Datalv->setAccessibleName(ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab)));
-    ui->Chart1->setAccessibleName(QStringLiteral("Chart"));
+    ui->Chart1->setAccessibleName(charttabtext());
     ui->Chart1->setAccessibleDescription(QStringLiteral("Bar chart; its values are on the Data Source page"));
     connectcontrols();
 }
@@ -98,6 +102,26 @@ void Tovchartfm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+// Enter makes the chart from any page, so a new "Max. Bars" is drawn at once; a focused button
+// takes Enter itself, and Esc closes the window as in any dialog.
+void Tovchartfm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || modifiers != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (ui->Makebtn->isEnabled())
+        MakebtnClick();
+}
+
+QString Tovchartfm::charttabtext() const
+{
+    return ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Charttab));
 }
 
 void Tovchartfm::FormShow()
@@ -241,8 +265,9 @@ void Tovchartfm::MakebtnClick()
         }
     }
     filldatalv(grouplines(xcolumn, ycolumn));
+    // The mode's own caption, so the title reads in the window's language.
     const QString lefttitle
-        = ui->Occurschk->isChecked() ? QStringLiteral("Occurs") : QString();
+        = ui->Occurschk->isChecked() ? QorLib::withoutmnemonic(ui->Occurschk->text()) : QString();
     const QString bottomtitle = ui->Xlb->item(xcolumn)->text();
     QorLib::listviewtochart(chart(), ui->Datalv, -1, 0, 1, QString(), bottomtitle, lefttitle,
         worktitlestr, barlimit());
@@ -269,7 +294,7 @@ void Tovchartfm::nametable(const QString &bottomtitle, const QString &lefttitle)
     const QString title = worktitlestr.trimmed();
     ui->Datalv->setAccessibleName(title.isEmpty() ? ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab))
                                                   : title);
-    ui->Chart1->setAccessibleName(title.isEmpty() ? QStringLiteral("Chart") : title);
+    ui->Chart1->setAccessibleName(title.isEmpty() ? charttabtext() : title);
 }
 
 Tovchartfm *sharedchartwindow()

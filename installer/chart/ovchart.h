@@ -45,6 +45,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void connectcontrols();
@@ -55,6 +56,7 @@ private:
     void filldatalv(const QStringList &lines);
     int barlimit() const;
     void nametable(const QString &bottomtitle, const QString &lefttitle);
+    QString charttabtext() const;
 
     std::unique_ptr<Ui::Tovchartfm> ui;
     // True while setcheck switches the mode boxes.

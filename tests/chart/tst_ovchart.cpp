@@ -75,6 +75,9 @@ private Q_SLOTS:
     void oneModeAndOneYColumn();
     void showingAgainListsTheNewColumns();
     void dataTableSortsBothWays();
+    void keyboard_data();
+    void keyboard();
+    void noTitleBeforeTheFirstMake();
 
 private:
     void show(QTreeWidget *lv);
@@ -296,6 +299,83 @@ void TestOvChart::dataTableSortsBothWays()
     QCOMPARE(tablerows(data), textList({"C=3", "A=2", "B=1"}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ycolumn);
     QCOMPARE(tablerows(data), textList({"B=1", "A=2", "C=3"}));
+}
+
+// Enter makes the chart wherever the focus is, except on a button, which takes Enter itself; Esc
+// closes the window.
+void TestOvChart::keyboard_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("maxbars");
+    QTest::addColumn<int>("key");
+    // The bars drawn, -1 for none, or -2 when the window closed.
+    QTest::addColumn<int>("drawn");
+
+    QTest::newRow("Enter on the X list makes the chart")
+        << QStringLiteral("Selecttab") << QStringLiteral("Xlb") << QStringLiteral("15")
+        << int(Qt::Key_Return) << 3;
+    QTest::newRow("keypad Enter on a mode box makes the chart")
+        << QStringLiteral("Selecttab") << QStringLiteral("Occurschk") << QStringLiteral("15")
+        << int(Qt::Key_Enter) << 3;
+    QTest::newRow("Enter in Max. Bars draws the new limit")
+        << QStringLiteral("Datasourcetab") << QStringLiteral("Maxbarsed") << QStringLiteral("1")
+        << int(Qt::Key_Return) << 2;
+    QTest::newRow("Enter on Make makes the chart")
+        << QStringLiteral("Selecttab") << QStringLiteral("Makebtn") << QStringLiteral("15")
+        << int(Qt::Key_Return) << 3;
+    QTest::newRow("Enter on Close closes")
+        << QStringLiteral("Selecttab") << QStringLiteral("Closebtn") << QStringLiteral("15")
+        << int(Qt::Key_Return) << -2;
+    QTest::newRow("Esc closes") << QStringLiteral("Selecttab") << QStringLiteral("Xlb")
+                                << QStringLiteral("15") << int(Qt::Key_Escape) << -2;
+    QTest::newRow("Esc in Max. Bars closes")
+        << QStringLiteral("Datasourcetab") << QStringLiteral("Maxbarsed") << QStringLiteral("15")
+        << int(Qt::Key_Escape) << -2;
+}
+
+void TestOvChart::keyboard()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, focus);
+    QFETCH(QString, maxbars);
+    QFETCH(int, key);
+    QFETCH(int, drawn);
+    auto lv = listof(textList({"Name"}), textList({"a", "b", "b", "c", "c", "c"}));
+    show(lv.get());
+    QVERIFY(named<QPushButton>(pWindow.get(), "Makebtn")->isDefault());
+    named<QListWidget>(pWindow.get(), "Xlb")->setCurrentRow(0);
+    named<TLabeledEdit>(pWindow.get(), "Maxbarsed")->setText(maxbars);
+    auto *pages = named<QTabWidget>(pWindow.get(), "PageControl1");
+    pages->setCurrentWidget(pWindow->findChild<QWidget *>(page));
+    pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pWindow.get()));
+    QWidget *target = pWindow->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (drawn == -2) {
+        QVERIFY(!pWindow->isVisible());
+        return;
+    }
+    QVERIFY(pWindow->isVisible());
+    QCOMPARE(bars().size(), drawn);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Charttab"));
+}
+
+// A chart made for no window has no title, never a component's name.
+void TestOvChart::noTitleBeforeTheFirstMake()
+{
+    auto lv = listof(textList({"Name"}), textList({"a"}));
+    pWindow->worklistview = lv.get();
+    pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+    QCOMPARE(pWindow->chart()->title(), QString());
+    make(0);
+    QCOMPARE(pWindow->chart()->title(), QString());
+    QCOMPARE(pWindow->chart()->axes(Qt::Vertical).value(0)->titleText(), QStringLiteral("Occurs"));
 }
 
 QTEST_MAIN(TestOvChart)
