@@ -21,8 +21,8 @@ QStringList &langaliases();
 QString langmessagekey(const QString &s);
 // A message with run-time parts ("Backups of Kelmora.exe") in the words of the "message" record
 // whose key holds %1, %2 ... where the parts go ("message_Backups_of_%1=Sicherungen von %1");
-// the record with the most fixed text wins, and a part that has a record of its own takes its
-// text. `s` unchanged when no record fits.
+// the record with the most fixed text wins, and a part that has a record of its own, or fits
+// one with parts, takes its text. `s` unchanged when no record fits.
 QString langfilltemplate(const QStringList &records, const QString &s);
 // base folder/lang_files/<code or Default>_<window>.lang; an existing file whose code differs only
 // in letter case (one made on Windows, "DE_Installfm.lang" for "de") is that language's file.
@@ -128,3 +128,8 @@ QString langwindowname(const QWidget *window);
 // `foldername`, makes it the process's language and gives each window its texts when it is first
 // shown, a message box the message texts of its window. False (and nothing changed) otherwise.
 bool startinlanguage(const QString &langcode, const QString &foldername);
+// A text a window makes after it was shown (a status line) in the process's language, as its
+// message dialogs take it: the message record of the window's file, else of the main window's,
+// or a record whose key holds %1 where the text has run-time parts. `s` itself in the default
+// language and where no record fits.
+QString langmessage(const QWidget *window, const QString &s);

@@ -67,8 +67,11 @@ TMessageTemplate templateof(const QString &key)
     return t;
 }
 
-// A part that is a message of its own ("access denied") is shown in its words too.
-QString partwords(const QStringList &records, const QString &part)
+QString filltemplate(const QStringList &records, const QString &s, int depth);
+
+// A part that is a message of its own ("access denied", or a service's error with parts of its
+// own inside a failure) is shown in its words too.
+QString partwords(const QStringList &records, const QString &part, int depth)
 {
     const QString prefix = kMessage + QLatin1Char('_') + langmessagekey(part) + QLatin1Char('=');
     for (const QString &line : records) {
@@ -77,11 +80,12 @@ QString partwords(const QStringList &records, const QString &part)
         const QString text = line.mid(prefix.size()).trimmed();
         return text.isEmpty() ? part : text;
     }
-    return part;
+    // Messages nest a level or two; a part is always shorter than its message.
+    return depth < 3 ? filltemplate(records, part, depth + 1) : part;
 }
 
 QString filledin(const QStringList &records, const QString &text, const TMessageTemplate &t,
-    const QRegularExpressionMatch &m)
+    const QRegularExpressionMatch &m, int depth)
 {
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -92,7 +96,7 @@ QString filledin(const QStringList &records, const QString &text, const TMessage
         }
         for (size_t capture = 0; capture < t.parts.size(); ++capture) {
             if (t.parts[capture] == part) {
-                result += partwords(records, m.captured(int(capture) + 1));
+                result += partwords(records, m.captured(int(capture) + 1), depth);
                 break;
             }
         }
@@ -101,9 +105,7 @@ QString filledin(const QStringList &records, const QString &text, const TMessage
     return result;
 }
 
-} // namespace
-
-QString langfilltemplate(const QStringList &records, const QString &s)
+QString filltemplate(const QStringList &records, const QString &s, int depth)
 {
     const QString message = s.trimmed();
     const QString prefix = kMessage + QLatin1Char('_');
@@ -124,9 +126,16 @@ QString langfilltemplate(const QStringList &records, const QString &s)
         if (!m.hasMatch())
             continue;
         best = t.fixed;
-        result = filledin(records, text, t, m);
+        result = filledin(records, text, t, m, depth);
     }
     return result;
+}
+
+} // namespace
+
+QString langfilltemplate(const QStringList &records, const QString &s)
+{
+    return filltemplate(records, s, 0);
 }
 
 void langmessdefn::init(QObject *c, const QString &foldername, const QString &formname,

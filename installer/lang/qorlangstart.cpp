@@ -24,6 +24,69 @@ const char *const kOriginal = "qorlangOriginal";
 const char *const kFollowed = "qorlangFollowed";
 const QString kForm = QStringLiteral("form");
 
+// Where the process's language files are and the window whose words every dialog shares: set
+// when the process starts in a language.
+struct TLanguageState {
+    QString folder;
+    QPointer<QWidget> main;
+};
+
+TLanguageState &languagestate()
+{
+    static TLanguageState state;
+    return state;
+}
+
+QString translatedline(langmessdefn &run, QString s)
+{
+    const QString before = s;
+    run.findmessage(s);
+    if (s != before)
+        return s;
+    return langfilltemplate(run.langrec.langrecords.lines(), s);
+}
+
+// A record holds one line: a message of several lines is translated whole when it has a record,
+// else line by line.
+QString translated(langmessdefn &run, const QString &s)
+{
+    if (s.isEmpty())
+        return s;
+    const QString whole = translatedline(run, s);
+    if (whole != s || !s.contains(QLatin1Char('\n')))
+        return whole;
+    QStringList lines = s.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed().isEmpty() ? line : translatedline(run, line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A window's words are first its own, then the main window's, where the words every message
+// shares (Yes, No, Warning) are kept.
+struct TMessageRuns {
+    langmessdefn own;
+    langmessdefn main;
+    bool hasmain = false;
+
+    bool open(const QString &name, const QString &folder)
+    {
+        if (name.isEmpty())
+            return false;
+        own.init(nullptr, folder, name, currentlangcode, false);
+        const QString mainname = langwindowname(languagestate().main);
+        hasmain = !mainname.isEmpty() && mainname.compare(name, Qt::CaseInsensitive) != 0;
+        if (hasmain)
+            main.init(nullptr, folder, mainname, currentlangcode, false);
+        return true;
+    }
+
+    QString operator()(const QString &s)
+    {
+        const QString first = translated(own, s);
+        return first != s || !hasmain ? first : translated(main, s);
+    }
+};
+
 // The window a dialog or message box speaks for; the first window shown when it has no parent.
 QString ownername(const QWidget *w, const QWidget *mainwindow)
 {
@@ -34,9 +97,8 @@ QString ownername(const QWidget *w, const QWidget *mainwindow)
 class LanguageApplier : public QObject
 {
 public:
-    LanguageApplier(const QString &foldername, QObject *parent)
+    explicit LanguageApplier(QObject *parent)
         : QObject(parent)
-        , pFolder(foldername)
     {
     }
 
@@ -73,10 +135,10 @@ private:
         const QString name = langwindowname(w);
         if (name.isEmpty())
             return;
-        if (!pMain)
-            pMain = w;
+        if (!languagestate().main)
+            languagestate().main = w;
         langmessdefn run;
-        run.init(w, pFolder, name, currentlangcode, false);
+        run.init(w, languagestate().folder, name, currentlangcode, false);
         run.doscreenparse(w);
         // Captions the window makes at run time ("Backups of Kelmora.exe") are its messages.
         QString title;
@@ -153,7 +215,7 @@ private:
         if (name.isEmpty())
             return;
         langmessdefn run;
-        run.init(nullptr, pFolder, name, currentlangcode, false);
+        run.init(nullptr, languagestate().folder, name, currentlangcode, false);
         for (QAction *item : menu->actions()) {
             if (item->isSeparator())
                 continue;
@@ -176,59 +238,10 @@ private:
         }
     }
 
-    static QString translatedline(langmessdefn &run, QString s)
-    {
-        const QString before = s;
-        run.findmessage(s);
-        if (s != before)
-            return s;
-        return langfilltemplate(run.langrec.langrecords.lines(), s);
-    }
-
-    // A record holds one line: a message of several lines is translated whole when it has a
-    // record, else line by line.
-    static QString translated(langmessdefn &run, const QString &s)
-    {
-        if (s.isEmpty())
-            return s;
-        const QString whole = translatedline(run, s);
-        if (whole != s || !s.contains(QLatin1Char('\n')))
-            return whole;
-        QStringList lines = s.split(QLatin1Char('\n'));
-        for (QString &line : lines)
-            line = line.trimmed().isEmpty() ? line : translatedline(run, line);
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    // A dialog's words are first its window's, then the main window's, where the words every
-    // message shares (Yes, No, Warning) are kept.
-    struct TMessageRuns {
-        langmessdefn own;
-        langmessdefn main;
-        bool hasmain = false;
-
-        QString operator()(const QString &s)
-        {
-            const QString first = translated(own, s);
-            return first != s || !hasmain ? first : translated(main, s);
-        }
-    };
-
     bool openruns(TMessageRuns &runs, const QWidget *w)
     {
-        const QString name = ownername(w, pMain);
-        if (name.isEmpty())
-            return false;
-        runs.own.init(nullptr, pFolder, name, currentlangcode, false);
-        const QString mainname = langwindowname(pMain);
-        runs.hasmain = !mainname.isEmpty() && mainname.compare(name, Qt::CaseInsensitive) != 0;
-        if (runs.hasmain)
-            runs.main.init(nullptr, pFolder, mainname, currentlangcode, false);
-        return true;
+        return runs.open(ownername(w, languagestate().main), languagestate().folder);
     }
-
-    QString pFolder;
-    QPointer<QWidget> pMain;
 };
 
 // The code as the folder's files spell it (file names are case-sensitive here, codes are not);
@@ -269,6 +282,20 @@ bool startinlanguage(const QString &langcode, const QString &foldername)
     if (code.isEmpty())
         return false;
     currentlangcode = code;
-    qApp->installEventFilter(new LanguageApplier(foldername, qApp));
+    languagestate().folder = foldername;
+    qApp->installEventFilter(new LanguageApplier(qApp));
     return true;
+}
+
+QString langmessage(const QWidget *window, const QString &s)
+{
+    if (currentlangcode.isEmpty() || s.isEmpty())
+        return s;
+    const QString folder = languagestate().folder.isEmpty() ? QorLib::win32findfilesfolder()
+                                                            : languagestate().folder;
+    const QWidget *owner = window ? window->window() : languagestate().main.data();
+    TMessageRuns words;
+    if (!words.open(langwindowname(owner), folder))
+        return s;
+    return words(s);
 }

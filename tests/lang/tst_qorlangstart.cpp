@@ -45,6 +45,8 @@ private Q_SLOTS:
     void messagesWithRunTimeParts();
     void windowTitlesAndRunTimeLabels();
     void menuCommandsKeepTheirOwnCaptions();
+    void textsMadeAfterShowing_data();
+    void textsMadeAfterShowing();
 
 private:
     QString langpath(const QString &name) const
@@ -69,7 +71,9 @@ void TestQorLangStart::initTestCase()
             QStringLiteral("message_Details=Einzelheiten"),
             QStringLiteral("form_Mainfm=Hauptfenster"),
             QStringLiteral("message_Backups_of_%1=Sicherungen von %1"),
-            QStringLiteral("message_No_backups_of_%1=Keine Sicherungen von %1") }));
+            QStringLiteral("message_No_backups_of_%1=Keine Sicherungen von %1"),
+            QStringLiteral("message_Installing_%1=%1 wird installiert"),
+            QStringLiteral("message_Check_failed__%1=Prüfung fehlgeschlagen: %1") }));
     QVERIFY(writelangfile(langpath(QStringLiteral("de_Popupmenu.lang")),
         { QStringLiteral("message_Set_Font=Schrift wählen"),
             QStringLiteral("message_Exit=Schließen") }));
@@ -258,6 +262,14 @@ void TestQorLangStart::messagesWithRunTimeParts_data()
     QTest::newRow("a part with a record of its own")
         << records << QStringLiteral("Copy a to b: access denied")
         << QStringLiteral("Zugriff verweigert: a nicht nach b kopiert");
+    QTest::newRow("a part that fits a record with parts")
+        << (records + QStringList { QStringLiteral("message_Check_failed__%1=Prüfung: %1") })
+        << QStringLiteral("Check failed: Backups of a.exe")
+        << QStringLiteral("Prüfung: Sicherungen von a.exe");
+    QTest::newRow("a part that fits no record is kept")
+        << (records + QStringList { QStringLiteral("message_Check_failed__%1=Prüfung: %1") })
+        << QStringLiteral("Check failed: Restore of a.exe")
+        << QStringLiteral("Prüfung: Restore of a.exe");
     QTest::newRow("a part's own %2 is kept")
         << records << QStringLiteral("Copy %2 to b: c") << QStringLiteral("c: %2 nicht nach b kopiert");
 }
@@ -322,6 +334,53 @@ void TestQorLangStart::menuCommandsKeepTheirOwnCaptions()
     QCOMPARE(setfont->text(), QStringLiteral("Schrift wählen"));
     menu->hide();
     QCOMPARE(setfont->text(), QStringLiteral("Set Font"));
+}
+
+// A status line the window sets after it was shown: its message records, in its language only.
+void TestQorLangStart::textsMadeAfterShowing_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString de = QStringLiteral("de");
+    const QString main = QStringLiteral("Mainfm");
+    QTest::newRow("the window's record") << de << main << QStringLiteral("Are you sure?")
+                                         << QStringLiteral("Sind Sie sicher?");
+    QTest::newRow("a record with run-time parts") << de << main << QStringLiteral("Installing a.exe")
+                                                  << QStringLiteral("a.exe wird installiert");
+    QTest::newRow("a part with parts of its own")
+        << de << main << QStringLiteral("Check failed: Backups of a.exe")
+        << QStringLiteral("Prüfung fehlgeschlagen: Sicherungen von a.exe");
+    QTest::newRow("a window without the record takes the main window's")
+        << de << QStringLiteral("Otherfm") << QStringLiteral("Installing a.exe")
+        << QStringLiteral("a.exe wird installiert");
+    QTest::newRow("several lines, one by one")
+        << de << main << QStringLiteral("Are you sure?\nInstalling a.exe")
+        << QStringLiteral("Sind Sie sicher?\na.exe wird installiert");
+    QTest::newRow("no record: as it is") << de << main << QStringLiteral("Receiving a.exe")
+                                         << QStringLiteral("Receiving a.exe");
+    QTest::newRow("the default language: as it is")
+        << QString() << main << QStringLiteral("Installing a.exe") << QStringLiteral("Installing a.exe");
+}
+
+void TestQorLangStart::textsMadeAfterShowing()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, window);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QVERIFY(startinlanguage(QStringLiteral("de"), pDir.path()));
+    QWidget mainwindow;
+    mainwindow.setObjectName(QStringLiteral("Mainfm"));
+    mainwindow.show();
+    QDialog other(&mainwindow);
+    other.setObjectName(QStringLiteral("Otherfm"));
+    other.show();
+    auto *status = new QLabel(window == QLatin1String("Otherfm") ? &other : &mainwindow);
+    if (code.isEmpty())
+        currentlangcode.clear();
+    QCOMPARE(langmessage(status, text), shown);
 }
 
 QTEST_MAIN(TestQorLangStart)
