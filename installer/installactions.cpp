@@ -9,6 +9,7 @@
 #include "installer/install/installerparams.h"
 #include "installer/install/privilegedjobs.h"
 #include "installer/install/programinstall.h"
+#include "installer/lang/qorlang.h"
 #include "installlists.h"
 #include "ui_kelmorainstallu.h"
 
@@ -131,11 +132,13 @@ void TInstallfm::showinstallsummary(const QStringList &installed, int failed)
 {
     if (unattended() || (installed.isEmpty() && failed == 0))
         return;
-    QString summary = installed.isEmpty() ? QString()
-                                          : QStringLiteral("Installed ") + installed.join(QStringLiteral(", "));
+    QString summary = installed.isEmpty()
+        ? QString()
+        : langmessage(this, QStringLiteral("Installed ") + installed.join(QStringLiteral(", ")));
     if (failed > 0)
         summary += (summary.isEmpty() ? QString() : QStringLiteral("; "))
-            + (failed == 1 ? QStringLiteral("1 install failed") : QStringLiteral("%1 installs failed").arg(failed));
+            + langmessage(this, failed == 1 ? QStringLiteral("1 install failed")
+                                            : QStringLiteral("%1 installs failed").arg(failed));
     showinstalling(summary);
     QorLib::announce(ui->Installinglab);
 }
@@ -149,7 +152,8 @@ bool TInstallfm::installprog(
     const int maximum = bar->maximum();
     const int value = bar->value();
     THelperView view;
-    view.status = [this](const QString &status) { showinstalling(status); };
+    // The helper runs without a language: its status lines are put in the window's here.
+    view.status = [this](const QString &status) { showinstalling(langmessage(this, status)); };
     view.progress = [bar](qint64 done, qint64 total) {
         bar->setRange(0, 100);
         bar->setValue(total > 0 ? int(done * 100 / total) : 0);

@@ -3,10 +3,12 @@
 #include "kelmorainstallu.h"
 
 #include "common/dialogs/qormessages.h"
+#include "installer/lang/qorlang.h"
 #include "installer/update/newsoftware.h"
 #include "installer/update/newsoftwareflow.h"
 #include "ui_kelmorainstallu.h"
 
+#include <QDebug>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
@@ -20,6 +22,37 @@ QString newerquestion(const QStringList &records)
     for (const QString &record : records)
         question += QStringLiteral("\n    ") + describerecord(record);
     return question + QStringLiteral("\n\nDownload and install them now?");
+}
+
+// A failure reads "<program>: <what went wrong>", a failed check "<program>: Error:<the service's
+// words>": the program's name stays as it is, and "Error:" is a word of its own, since a record
+// "Error:%1" would also take the many messages that begin with "Error ".
+QString shownfailure(const QWidget *window, const QString &failure)
+{
+    const qsizetype colon = failure.indexOf(QStringLiteral(": "));
+    if (colon < 0)
+        return langmessage(window, failure);
+    const QString error = QStringLiteral("Error:");
+    QString what = failure.mid(colon + 2);
+    QString label;
+    if (what.startsWith(error)) {
+        label = langmessage(window, error);
+        if (label != error)
+            label += QLatin1Char(' ');
+        what = what.mid(error.size());
+    }
+    return failure.left(colon + 2) + label + langmessage(window, what);
+}
+
+// What went wrong, in the window's language.
+QString shownproblems(const QWidget *window, const TWebUpdate &update)
+{
+    QStringList lines;
+    for (const QString &failure : update.Failures)
+        lines << shownfailure(window, failure);
+    for (const QString &warning : update.Warnings)
+        lines << langmessage(window, warning);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -67,6 +100,7 @@ void TInstallfm::WebUpdateLnkClick()
         setbusy(false);
     });
     newobj->AProgressbar = ui->ProgressBar1;
+    newobj->Wording = [this](const QString &text) { return langmessage(this, text); };
     TWebUpdate update(*newobj, localfolder(), newobj->settings().ReportTo);
     const QStringList newer = update.check(paths, *ui->Installinglab);
     if (newer.isEmpty() && update.Failures.isEmpty()) {
@@ -81,6 +115,10 @@ void TInstallfm::WebUpdateLnkClick()
     }
     if (!update.Installed.isEmpty())
         note(QStringLiteral("Installed:\n    ") + update.Installed.join(QStringLiteral("\n    ")));
-    if (!update.Failures.isEmpty() || !update.Warnings.isEmpty())
-        warn((update.Failures + update.Warnings).join(QLatin1Char('\n')));
+    if (update.Failures.isEmpty() && update.Warnings.isEmpty())
+        return;
+    // The error output keeps the words a script reads; the message speaks the window's language.
+    qWarning().noquote() << (update.Failures + update.Warnings).join(QLatin1Char('\n'));
+    if (!pQuiet)
+        QorLib::ShowWarning(shownproblems(this, update), QString());
 }

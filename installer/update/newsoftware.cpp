@@ -92,7 +92,7 @@ bool tnewsoftware::checknewsoftware(
     const QString localFolder = QorLib::addtrailing(QFileInfo(exepath).path());
     const QStringList names = programnames(exepath);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        say(alabel,
+        tell(alabel,
             QStringLiteral("Calling Web Service ") + QString::number(i) + QStringLiteral(" of ")
                 + QString::number(names.size()));
         checkone(localFolder, webFolder, names.at(i), alabel);
@@ -263,6 +263,11 @@ bool tnewsoftware::verifiedbuild(const QString &downloaded, const QString &live)
     return false;
 }
 
+void tnewsoftware::tell(QLabel &aLabel, const QString &aText) const
+{
+    say(aLabel, Wording ? Wording(aText) : aText);
+}
+
 // A job without a window has no one to close a message box: the text goes to its error output.
 void tnewsoftware::showdebug(const QString &aText) const
 {
@@ -367,11 +372,11 @@ void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
 {
     const QString folder = QorLib::addtrailing(ExePath);
     try {
-        say(Alab, QStringLiteral("Checking Installer..."));
+        tell(Alab, QStringLiteral("Checking Installer..."));
         const QString updater = folder + updatername();
         if (exists(updater) && !checknewsoftware(updater, QString(), Alab))
             return;
-        say(Alab, QStringLiteral("Downloading Installer..."));
+        tell(Alab, QStringLiteral("Downloading Installer..."));
         const QString newFolder = stagingfolder(folder);
         QDir().mkpath(newFolder);
         // Only what this run downloaded: an updater left in the folder by an earlier run is not it.
@@ -381,7 +386,7 @@ void tnewsoftware::CheckInstaller(const QString &ExePath, QLabel &Alab)
             return;
         }
         QCoreApplication::processEvents();
-        say(Alab, QStringLiteral("Installing Installer..."));
+        tell(Alab, QStringLiteral("Installing Installer..."));
         installnewsoftware(newFolder, folder, updatername(), QString(), QString(), QString());
         say(Alab, QString());
     } catch (const ESOAPError &e) {

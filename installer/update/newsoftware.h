@@ -50,6 +50,8 @@ public:
     QString stagingfolder(const QString &livefolder);
 
     QProgressBar *AProgressbar = nullptr;
+    // How a status line reads in the window's language; as made when not set.
+    std::function<QString(const QString &aText)> Wording;
     QStringList toinstalllist;
     QString errorstr;
 
@@ -69,6 +71,7 @@ private:
     bool verified(const QString &file);
     bool verifiedbuild(const QString &downloaded, const QString &live);
     void showdebug(const QString &aText) const;
+    void tell(QLabel &aLabel, const QString &aText) const;
     void lognotupdated(const QString &exename);
     bool installwithrights(const QString &downloaded, const QString &live, const QString &exename);
     QString tempdownload();

@@ -10,6 +10,8 @@
 #include "installer/langedit/updlangu.h"
 #include "installer/resizer/formpopup.h"
 #include "installer/resizer/formresizer.h"
+#include "installer/installlists.h"
+#include "tests/lang/tst_unreadable.h"
 #include "tests/support/qortestmodal.h"
 
 #include <QAbstractButton>
@@ -20,8 +22,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QAbstractAxis>
+#include <QChart>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -73,6 +80,68 @@ QStringList menutexts(const QMenu *menu)
 }
 
 using TShowWindow = std::function<QStringList(const QString &folder)>;
+// Drives a window to a text it makes at run time.
+using TRunTimeText = std::function<QString(const QString &home)>;
+
+// The main window over a server folder holding Kelmora.exe and a local folder of its own.
+std::unique_ptr<TInstallfm> shownwindow(const QString &home, const QString &local)
+{
+    auto window = std::make_unique<TInstallfm>(QStringList {
+        QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
+        QStringLiteral("LOCAL=") + local + QLatin1Char('/') });
+    window->show();
+    QTest::qWait(700); // the listing after its timer
+    return window;
+}
+
+// Answers every message dialog that `run` shows, and returns what they said.
+QStringList answermessages(const std::function<void()> &run)
+{
+    QStringList said;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&said] {
+        auto *dialog = qobject_cast<TQorDialogFrm *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const auto *message = dialog->findChild<QLabel *>(QStringLiteral("MessageLbl"));
+        said << (message ? message->text() : QString());
+        dialog->done(QorLib::mrOk);
+    });
+    poll.start();
+    run();
+    return said;
+}
+
+// Installs `names` in the main window; a name not on the server fails.
+QString installstatus(const QString &home, const QStringList &names)
+{
+    QTemporaryDir local;
+    auto window = shownwindow(home, local.path());
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("Locallv"));
+    for (const QString &name : names)
+        list->addTopLevelItem(Kelmora::newlistentry({ name }, false));
+    list->selectAll();
+    answermessages([&window] { window->InstallbtnClick(); });
+    return window->findChild<QLabel *>(QStringLiteral("Installinglab"))->text();
+}
+
+// The web update of the main window with these [Update] settings: the messages it showed.
+QString webupdatemessages(const QString &home, const QString &settings)
+{
+    QFile ini(home + QStringLiteral("/Kelmora.ini"));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("(no settings)");
+    ini.write(settings.toUtf8());
+    ini.close();
+    QTemporaryDir local;
+    auto window = shownwindow(home, local.path());
+    window->findChild<QTreeWidget *>(QStringLiteral("Locallv"))
+        ->addTopLevelItem(Kelmora::newlistentry({ QStringLiteral("Kelmora.exe") }, false));
+    const QStringList said = answermessages([&window] { window->WebUpdateLnkClick(); });
+    ini.remove();
+    return said.join(u'|');
+}
 
 } // namespace
 
@@ -84,6 +153,8 @@ private Q_SLOTS:
     void initTestCase();
     void everyTextIsGerman_data();
     void everyTextIsGerman();
+    void runTimeTextsAreGerman_data();
+    void runTimeTextsAreGerman();
 
 private:
     bool isgerman(const QString &text) const;
@@ -242,6 +313,92 @@ void TestGermanWindows::everyTextIsGerman()
             english << text;
     }
     QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("no German for: ") + english.join(u'|')));
+}
+
+// Texts the windows make as they work: each is shown in German, where the English would be
+// "Installed Kelmora.exe", "Occurs", "Kelmora.exe: Error:Cannot reach the service at ..." and so on.
+void TestGermanWindows::runTimeTextsAreGerman_data()
+{
+    QTest::addColumn<TRunTimeText>("make");
+    QTest::addColumn<QString>("shown"); // what the text begins with
+
+    QTest::newRow("status line after an install") << TRunTimeText([](const QString &home) {
+        return installstatus(home, { QStringLiteral("Kelmora.exe") });
+    }) << QStringLiteral("Installiert: Kelmora.exe");
+    QTest::newRow("status line after an install and a failure")
+        << TRunTimeText([](const QString &home) {
+               return installstatus(home, { QStringLiteral("Kelmora.exe"), QStringLiteral("Gone.exe") });
+           })
+        << QStringLiteral("Installiert: Kelmora.exe; 1 Installation fehlgeschlagen");
+    QTest::newRow("status line after failures") << TRunTimeText([](const QString &home) {
+        return installstatus(home, { QStringLiteral("Gone.exe"), QStringLiteral("Lost.exe") });
+    }) << QStringLiteral("2 Installationen fehlgeschlagen");
+
+    QTest::newRow("helper status line") << TRunTimeText([](const QString &home) {
+        QTemporaryDir local;
+        auto window = shownwindow(home, local.path());
+        return langmessage(window->findChild<QLabel *>(QStringLiteral("Installinglab")),
+            QStringLiteral("Installing Kelmora.exe"));
+    }) << QStringLiteral("Kelmora.exe wird installiert");
+    QTest::newRow("web update status line") << TRunTimeText([](const QString &home) {
+        QTemporaryDir local;
+        auto window = shownwindow(home, local.path());
+        return langmessage(window.get(), QStringLiteral("Calling Web Service 0 of 1"));
+    }) << QStringLiteral("Webdienst wird aufgerufen (0 von 1)");
+
+    QTest::newRow("chart's axis title") << TRunTimeText([](const QString &) {
+        QTreeWidget list;
+        list.setHeaderLabels({ QStringLiteral("Name") });
+        new QTreeWidgetItem(&list, { QStringLiteral("Kelmora.exe") });
+        Kelmora::Tovchartfm window;
+        window.worklistview = &list;
+        window.show();
+        window.findChild<QListWidget *>(QStringLiteral("Xlb"))->setCurrentRow(0);
+        window.findChild<QPushButton *>(QStringLiteral("Makebtn"))->click();
+        const QList<QAbstractAxis *> axes = window.chart()->axes(Qt::Vertical);
+        return axes.isEmpty() ? QStringLiteral("(no axis)") : axes.constFirst()->titleText();
+    }) << QStringLiteral("Anzahl");
+
+    // The service cannot be reached: the check's failure names the program and the service.
+    QTest::newRow("web update error") << TRunTimeText([](const QString &home) {
+        return webupdatemessages(home, QStringLiteral("[Update]\r\nWebHost=127.0.0.1:1\r\n"));
+    }) << QStringLiteral("Kelmora.exe: Fehler: Keine Verbindung zum Webdienst unter https://127.0.0.1:1/");
+    QTest::newRow("web update set-up error") << TRunTimeText([](const QString &home) {
+        return webupdatemessages(home, QStringLiteral("[Update]\r\nCAFile=") + home
+                + QStringLiteral("/none.pem\r\n"));
+    }) << QStringLiteral("Die Zertifikate aus %1/none.pem (CAFile in %1/Kelmora.ini) können nicht "
+                          "verwendet werden: Die Zertifikatsdatei %1/none.pem kann nicht gelesen "
+                          "werden: ")
+              .arg(pHome.path());
+
+    // Collecting into a file that cannot be read leaves it alone, and says so.
+    QTest::newRow("unreadable language file") << TRunTimeText([](const QString &home) {
+        QTemporaryDir local;
+        auto window = shownwindow(home, local.path());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return QStringLiteral("(window not active)");
+        const QString files = home + QStringLiteral("/files");
+        TUnreadableFile unreadable(files + QStringLiteral("/lang_files/de_Backupsfm.lang"));
+        if (!unreadable.holds())
+            return QStringLiteral("(the file stays readable here)");
+        return answermessages([&files] {
+            langmessdefn collect;
+            collect.init(nullptr, files, QStringLiteral("Backupsfm"), QStringLiteral("de"), true);
+            collect.done();
+        }).join(u'|');
+    }) << QStringLiteral("Die Sprachdatei %1/files/lang_files/de_Backupsfm.lang kann nicht gelesen "
+                          "werden (Zugriff verweigert); sie bleibt unverändert.")
+              .arg(pHome.path());
+}
+
+void TestGermanWindows::runTimeTextsAreGerman()
+{
+    QFETCH(TRunTimeText, make);
+    QFETCH(QString, shown);
+    const QString text = make(pHome.path());
+    if (text == QLatin1String("(the file stays readable here)"))
+        QSKIP("this machine lets the test read a file without rights");
+    QVERIFY2(text.startsWith(shown), qPrintable(text));
 }
 
 QTEST_MAIN(TestGermanWindows)
