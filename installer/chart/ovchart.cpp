@@ -70,7 +70,6 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     // Picking the columns and the mode leads to "Make".
     ui->Makebtn->setDefault(true);
     // Named by their captions for a screen reader; the data table is the chart's text form.
-    ui->Xlb->setAccessibleName(ui->Xlab->text());
     ui->ylb->setAccessibleName(QStringLiteral("Select 'Y' item"));
     ui->Datalv->setAccessibleName(ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab)));
     ui->Chart1->setAccessibleName(charttabtext());
@@ -141,6 +140,8 @@ void Tovchartfm::FormShow()
         }
     }
     ui->PageControl1->setCurrentWidget(ui->Selecttab);
+    // Its caption may have been put in another language as the window showed.
+    ui->Xlb->setAccessibleName(ui->Xlab->text());
 }
 
 void Tovchartfm::setcheck(QCheckBox *box)

@@ -359,6 +359,15 @@ void TestGermanWindows::runTimeTextsAreGerman_data()
         return axes.isEmpty() ? QStringLiteral("(no axis)") : axes.constFirst()->titleText();
     }) << QStringLiteral("Anzahl");
 
+    QTest::newRow("chart's X list as a screen reader names it") << TRunTimeText([](const QString &) {
+        QTreeWidget list;
+        list.setHeaderLabels({ QStringLiteral("Name") });
+        Kelmora::Tovchartfm window;
+        window.worklistview = &list;
+        window.show();
+        return window.findChild<QListWidget *>(QStringLiteral("Xlb"))->accessibleName();
+    }) << QStringLiteral("Spalte für 'X' wählen");
+
     // The service cannot be reached: the check's failure names the program and the service.
     QTest::newRow("web update error") << TRunTimeText([](const QString &home) {
         return webupdatemessages(home, QStringLiteral("[Update]\r\nWebHost=127.0.0.1:1\r\n"));
