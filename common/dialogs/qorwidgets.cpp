@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -14,6 +15,11 @@ namespace QorLib {
 namespace {
 QPointer<QWidget> gMainForm;
 QPointer<QObject> gMessageHook;
+
+// What Qt gives an application here when the desktop sets no font (its generic theme), and the
+// size of Windows' message font that the windows' pixel heights were drawn against: an
+// application font of this size leaves those heights as they are.
+constexpr double UsualApplicationPoints = 9.0;
 
 constexpr QChar MayBreak(0x200B);
 constexpr QChar MustNotBreak(0x2060);
@@ -32,13 +38,26 @@ bool isMainFormCandidate(const QWidget *w)
 }
 } // namespace
 
+double applicationfontscale()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1.0;
+    const QFont font = QGuiApplication::font();
+    double points = font.pointSizeF();
+    // A desktop may give its font in pixels; the screen's resolution turns them into points.
+    if (points <= 0 && font.pixelSize() > 0 && QGuiApplication::primaryScreen())
+        points = font.pixelSize() * 72.0 / QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    return points > 0 ? points / UsualApplicationPoints : 1.0;
+}
+
 QFont formfont(const QString &family, int pixelHeight)
 {
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     // The heights are those of a 96-dpi screen; in points the text follows the screen's real
     // resolution, and the resizer, which scales points, can scale it.
-    font.setPointSize(qRound(pixelHeight * 72.0 / 96.0));
+    const int points = qRound(pixelHeight * 72.0 / 96.0 * applicationfontscale());
+    font.setPointSize(std::max(points, 1));
     return font;
 }
 

@@ -10,9 +10,13 @@ class QWidget;
 
 namespace QorLib {
 
+// How much larger (or smaller) the desktop's application font is than the usual 9 points; 1
+// where the desktop sets none.
+double applicationfontscale();
+
 // A window font given as family and character height in pixels on a 96-dpi screen, set in the
-// points that height makes (11 px: 8 pt); a sans-serif face stands in where the family is not
-// installed.
+// points that height makes (11 px: 8 pt), scaled as the application font is; a sans-serif face
+// stands in where the family is not installed.
 QFont formfont(const QString &family, int pixelHeight);
 
 // The application's main window: the one registered here, else the only visible top-level window

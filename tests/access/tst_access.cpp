@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <memory>
 
@@ -216,6 +218,9 @@ private Q_SLOTS:
     void finishedInstallIsAnnounced();
     void fontsAreInPoints_data();
     void fontsAreInPoints();
+    void largerApplicationFontIsFollowed_data();
+    void largerApplicationFontIsFollowed();
+    void resizerKeepsTheLargerFont();
     void coloursReachTheirContrast_data();
     void coloursReachTheirContrast();
     void highContrastColoursAreKept();
@@ -606,6 +611,150 @@ void TestAccess::fontsAreInPoints()
             inpixels << w->objectName();
     }
     QVERIFY2(inpixels.isEmpty(), qPrintable(inpixels.join(QStringLiteral(", "))));
+}
+
+void TestAccess::largerApplicationFontIsFollowed_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::newRow("launcher at its login") << Scene([](TestAccess &t) -> QWidget * { return t.launcher(); });
+    QTest::newRow("launcher with its folder panel") << Scene([](TestAccess &t) -> QWidget * {
+        TKelmoraStartfm *window = t.launcher();
+        window->ConfiglabClick();
+        return window;
+    });
+    QTest::newRow("launcher after a test user's login")
+        << Scene([](TestAccess &t) -> QWidget * { return t.launcherafterlogin(); });
+    QTest::newRow("installer with its lists") << Scene([](TestAccess &t) -> QWidget * { return t.installer(); });
+    QTest::newRow("message dialog") << Scene([](TestAccess &t) -> QWidget * {
+        auto *dialog = new TQorDialogFrm;
+        dialog->setDlgType(QorLib::mtWarning);
+        dialog->setMessageStr(QStringLiteral("Cannot read the users file /srv/kelmora/files/Users.data"));
+        t.pOther.reset(dialog);
+        dialog->show();
+        return dialog;
+    });
+    QTest::newRow("backups of a program") << Scene([](TestAccess &t) -> QWidget * {
+        auto *view = new TBackupsfm(t.pDir->filePath(QStringLiteral("local/")), QStringLiteral("Tool.exe"));
+        t.pOther.reset(view);
+        view->show();
+        return view;
+    });
+    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
+}
+
+// A desktop whose application font is a third larger than the usual 9 points: the text of every
+// label and list grows with it, and none is cut off.
+void TestAccess::largerApplicationFontIsFollowed()
+{
+    QFETCH(Scene, scene);
+    const auto sizes = [](QWidget *window) {
+        QHash<QString, double> points;
+        for (const QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->isVisible() && (qobject_cast<const QLabel *>(w) || qobject_cast<const QTreeWidget *>(w)))
+                points.insert(w->objectName(), w->font().pointSizeF());
+        }
+        return points;
+    };
+    QWidget *window = scene(*this);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QHash<QString, double> usual = sizes(window);
+    cleanup();
+    init();
+
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QFont larger = before;
+    larger.setPointSizeF(12);
+    QApplication::setFont(larger);
+    window = scene(*this);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QStringList faults;
+    const QHash<QString, double> grown = sizes(window);
+    for (auto it = usual.cbegin(); it != usual.cend(); ++it) {
+        if (grown.value(it.key()) < it.value() * 1.2)
+            faults << QStringLiteral("%1 stayed at %2 pt").arg(it.key()).arg(grown.value(it.key()));
+    }
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QSize room = label->contentsRect().size();
+        const QSize needed = label->sizeHint();
+        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                            : needed.width() <= room.width() + 1 && label->fontMetrics().height() <= room.height();
+        if (!fits)
+            faults << QStringLiteral("%1 (%2) needs %3x%4, has %5x%6").arg(label->objectName(), label->text())
+                          .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+    }
+    for (const QTreeWidget *lv : window->findChildren<QTreeWidget *>()) {
+        if (!lv->isVisible())
+            continue;
+        const int line = lv->fontMetrics().height();
+        if (!lv->isHeaderHidden() && lv->header()->height() < line)
+            faults << lv->objectName() + QStringLiteral("'s header is lower than its text");
+        if (lv->topLevelItemCount() > 0 && lv->visualItemRect(lv->topLevelItem(0)).height() < line)
+            faults << lv->objectName() + QStringLiteral("'s rows are lower than their text");
+    }
+    // Windows laid out in fixed pixels whose code keeps them at their sizes: they follow the font
+    // only once their own code scales their controls with it.
+    QEXPECT_FAIL("launcher at its login", "the launcher's controls keep their pixel sizes", Abort);
+    QEXPECT_FAIL("launcher with its folder panel", "the launcher's controls keep their pixel sizes", Abort);
+    QEXPECT_FAIL("launcher after a test user's login", "the launcher's controls keep their pixel sizes", Abort);
+    QEXPECT_FAIL("chart window", "the chart window's font is fixed in its form", Abort);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// Under a larger application font the installer's resizer still scales the fonts with the window,
+// and Restore Font and Reset Screen return to the larger size, not to the usual one.
+void TestAccess::resizerKeepsTheLargerFont()
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QFont larger = before;
+    larger.setPointSizeF(12);
+    QApplication::setFont(larger);
+    TInstallfm *window = installer();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    // Tahoma of 11 pixels: 8 points, a third larger.
+    QCOMPARE(window->font().pointSize(), 11);
+    const auto choose = [window](const QString &command) {
+        window->findChild<QWidget *>(QStringLiteral("RefreshLnk"))->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction *action : menu->actions()) {
+            if (QorLib::withoutmnemonic(action->text()) == command) {
+                menu->close();
+                action->trigger();
+                return true;
+            }
+        }
+        menu->close();
+        return false;
+    };
+    // The label opens at the size the window's placement gives it; that is the size to return to.
+    const auto *label = window->findChild<QLabel *>(QStringLiteral("Serverfolderlab"));
+    const int opened = label->font().pointSize();
+    QVERIFY2(opened >= 10, qPrintable(QString::number(opened)));
+    const QSize first = window->size();
+    window->resize(first.width(), first.height() * 3 / 2);
+    QTRY_VERIFY(label->font().pointSize() > opened);
+    QVERIFY(choose(QStringLiteral("Restore Font")));
+    QCOMPARE(window->font().pointSize(), 11);
+    window->resize(first);
+    QTRY_COMPARE(label->font().pointSize(), opened);
+
+    // Reset Screen forgets the window's placement and fonts; it opens again at the larger size.
+    QVERIFY(choose(QStringLiteral("Reset Screen")));
+    pInstaller.reset();
+    window = installer();
+    QVERIFY(window);
+    QCOMPARE(window->font().pointSize(), 11);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Serverfolderlab"))->font().pointSize(), opened);
 }
 
 void TestAccess::coloursReachTheirContrast_data()
