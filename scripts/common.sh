@@ -9,7 +9,7 @@ KELMORA_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev libssl-dev
     xvfb xauth x11-utils imagemagick xdotool lintian
     minisign nginx-light tinyproxy openssl curl
-    polkitd pkexec dbus openbox
+    polkitd pkexec dbus openbox at-spi2-core python3-pyatspi
     samba smbnetfs fuse gnuplot-nox
 )
 
