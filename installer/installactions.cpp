@@ -137,8 +137,9 @@ void TInstallfm::showinstallsummary(const QStringList &installed, int failed)
         : langmessage(this, QStringLiteral("Installed ") + installed.join(QStringLiteral(", ")));
     if (failed > 0)
         summary += (summary.isEmpty() ? QString() : QStringLiteral("; "))
-            + langmessage(this, failed == 1 ? QStringLiteral("1 install failed")
-                                            : QStringLiteral("%1 installs failed").arg(failed));
+            + langmessage(this,
+                failed == 1 ? QStringLiteral("1 install failed")
+                            : QStringLiteral("%1 installs failed").arg(failed));
     showinstalling(summary);
     QorLib::announce(ui->Installinglab);
 }

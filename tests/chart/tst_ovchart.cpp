@@ -355,7 +355,8 @@ void TestOvChart::keyboard()
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTest::keyClick(
+        target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     if (drawn == -2) {
         QVERIFY(!pWindow->isVisible());
         return;

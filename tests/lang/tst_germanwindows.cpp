@@ -5,27 +5,27 @@
 #include "common/dialogs/qormessages.h"
 #include "installer/backupsview.h"
 #include "installer/chart/ovchart.h"
+#include "installer/installlists.h"
 #include "installer/kelmorainstallu.h"
 #include "installer/lang/qorlang.h"
 #include "installer/langedit/updlangu.h"
 #include "installer/resizer/formpopup.h"
 #include "installer/resizer/formresizer.h"
-#include "installer/installlists.h"
 #include "tests/lang/tst_unreadable.h"
 #include "tests/support/qortestmodal.h"
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QChart>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QRegularExpression>
-#include <QAbstractAxis>
-#include <QChart>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,9 +86,9 @@ using TRunTimeText = std::function<QString(const QString &home)>;
 // The main window over a server folder holding Kelmora.exe and a local folder of its own.
 std::unique_ptr<TInstallfm> shownwindow(const QString &home, const QString &local)
 {
-    auto window = std::make_unique<TInstallfm>(QStringList {
-        QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
-        QStringLiteral("LOCAL=") + local + QLatin1Char('/') });
+    auto window = std::make_unique<TInstallfm>(
+        QStringList { QStringLiteral("SERVER=") + home + QStringLiteral("/server/"),
+            QStringLiteral("LOCAL=") + local + QLatin1Char('/') });
     window->show();
     QTest::qWait(700); // the listing after its timer
     return window;
@@ -316,7 +316,8 @@ void TestGermanWindows::everyTextIsGerman()
 }
 
 // Texts the windows make as they work: each is shown in German, where the English would be
-// "Installed Kelmora.exe", "Occurs", "Kelmora.exe: Error:Cannot reach the service at ..." and so on.
+// "Installed Kelmora.exe", "Occurs", "Kelmora.exe: Error:Cannot reach the service at ..." and so
+// on.
 void TestGermanWindows::runTimeTextsAreGerman_data()
 {
     QTest::addColumn<TRunTimeText>("make");
@@ -327,7 +328,8 @@ void TestGermanWindows::runTimeTextsAreGerman_data()
     }) << QStringLiteral("Installiert: Kelmora.exe");
     QTest::newRow("status line after an install and a failure")
         << TRunTimeText([](const QString &home) {
-               return installstatus(home, { QStringLiteral("Kelmora.exe"), QStringLiteral("Gone.exe") });
+               return installstatus(
+                   home, { QStringLiteral("Kelmora.exe"), QStringLiteral("Gone.exe") });
            })
         << QStringLiteral("Installiert: Kelmora.exe; 1 Installation fehlgeschlagen");
     QTest::newRow("status line after failures") << TRunTimeText([](const QString &home) {
@@ -359,45 +361,56 @@ void TestGermanWindows::runTimeTextsAreGerman_data()
         return axes.isEmpty() ? QStringLiteral("(no axis)") : axes.constFirst()->titleText();
     }) << QStringLiteral("Anzahl");
 
-    QTest::newRow("chart's X list as a screen reader names it") << TRunTimeText([](const QString &) {
-        QTreeWidget list;
-        list.setHeaderLabels({ QStringLiteral("Name") });
-        Kelmora::Tovchartfm window;
-        window.worklistview = &list;
-        window.show();
-        return window.findChild<QListWidget *>(QStringLiteral("Xlb"))->accessibleName();
-    }) << QStringLiteral("Spalte für 'X' wählen");
+    QTest::newRow("chart's X list as a screen reader names it") << TRunTimeText(
+        [](const QString &) {
+            QTreeWidget list;
+            list.setHeaderLabels({ QStringLiteral("Name") });
+            Kelmora::Tovchartfm window;
+            window.worklistview = &list;
+            window.show();
+            return window.findChild<QListWidget *>(QStringLiteral("Xlb"))->accessibleName();
+        }) << QStringLiteral("Spalte für 'X' wählen");
 
     // The service cannot be reached: the check's failure names the program and the service.
-    QTest::newRow("web update error") << TRunTimeText([](const QString &home) {
-        return webupdatemessages(home, QStringLiteral("[Update]\r\nWebHost=127.0.0.1:1\r\n"));
-    }) << QStringLiteral("Kelmora.exe: Fehler: Keine Verbindung zum Webdienst unter https://127.0.0.1:1/");
-    QTest::newRow("web update set-up error") << TRunTimeText([](const QString &home) {
-        return webupdatemessages(home, QStringLiteral("[Update]\r\nCAFile=") + home
-                + QStringLiteral("/none.pem\r\n"));
-    }) << QStringLiteral("Die Zertifikate aus %1/none.pem (CAFile in %1/Kelmora.ini) können nicht "
+    QTest::newRow("web update error")
+        << TRunTimeText([](const QString &home) {
+               return webupdatemessages(
+                   home, QStringLiteral("[Update]\r\nWebHost=127.0.0.1:1\r\n"));
+           })
+        << QStringLiteral(
+               "Kelmora.exe: Fehler: Keine Verbindung zum Webdienst unter https://127.0.0.1:1/");
+    QTest::newRow("web update set-up error")
+        << TRunTimeText([](const QString &home) {
+               return webupdatemessages(home,
+                   QStringLiteral("[Update]\r\nCAFile=") + home + QStringLiteral("/none.pem\r\n"));
+           })
+        << QStringLiteral("Die Zertifikate aus %1/none.pem (CAFile in %1/Kelmora.ini) können nicht "
                           "verwendet werden: Die Zertifikatsdatei %1/none.pem kann nicht gelesen "
                           "werden: ")
-              .arg(pHome.path());
+               .arg(pHome.path());
 
     // Collecting into a file that cannot be read leaves it alone, and says so.
-    QTest::newRow("unreadable language file") << TRunTimeText([](const QString &home) {
-        QTemporaryDir local;
-        auto window = shownwindow(home, local.path());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return QStringLiteral("(window not active)");
-        const QString files = home + QStringLiteral("/files");
-        TUnreadableFile unreadable(files + QStringLiteral("/lang_files/de_Backupsfm.lang"));
-        if (!unreadable.holds())
-            return QStringLiteral("(the file stays readable here)");
-        return answermessages([&files] {
-            langmessdefn collect;
-            collect.init(nullptr, files, QStringLiteral("Backupsfm"), QStringLiteral("de"), true);
-            collect.done();
-        }).join(u'|');
-    }) << QStringLiteral("Die Sprachdatei %1/files/lang_files/de_Backupsfm.lang kann nicht gelesen "
-                          "werden (Zugriff verweigert); sie bleibt unverändert.")
-              .arg(pHome.path());
+    QTest::newRow("unreadable language file")
+        << TRunTimeText([](const QString &home) {
+               QTemporaryDir local;
+               auto window = shownwindow(home, local.path());
+               if (!QTest::qWaitForWindowActive(window.get()))
+                   return QStringLiteral("(window not active)");
+               const QString files = home + QStringLiteral("/files");
+               TUnreadableFile unreadable(files + QStringLiteral("/lang_files/de_Backupsfm.lang"));
+               if (!unreadable.holds())
+                   return QStringLiteral("(the file stays readable here)");
+               return answermessages([&files] {
+                   langmessdefn collect;
+                   collect.init(
+                       nullptr, files, QStringLiteral("Backupsfm"), QStringLiteral("de"), true);
+                   collect.done();
+               }).join(u'|');
+           })
+        << QStringLiteral(
+               "Die Sprachdatei %1/files/lang_files/de_Backupsfm.lang kann nicht gelesen "
+               "werden (Zugriff verweigert); sie bleibt unverändert.")
+               .arg(pHome.path());
 }
 
 void TestGermanWindows::runTimeTextsAreGerman()

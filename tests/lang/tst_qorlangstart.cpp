@@ -345,10 +345,11 @@ void TestQorLangStart::textsMadeAfterShowing_data()
     QTest::addColumn<QString>("shown");
     const QString de = QStringLiteral("de");
     const QString main = QStringLiteral("Mainfm");
-    QTest::newRow("the window's record") << de << main << QStringLiteral("Are you sure?")
-                                         << QStringLiteral("Sind Sie sicher?");
-    QTest::newRow("a record with run-time parts") << de << main << QStringLiteral("Installing a.exe")
-                                                  << QStringLiteral("a.exe wird installiert");
+    QTest::newRow("the window's record")
+        << de << main << QStringLiteral("Are you sure?") << QStringLiteral("Sind Sie sicher?");
+    QTest::newRow("a record with run-time parts")
+        << de << main << QStringLiteral("Installing a.exe")
+        << QStringLiteral("a.exe wird installiert");
     QTest::newRow("a part with parts of its own")
         << de << main << QStringLiteral("Check failed: Backups of a.exe")
         << QStringLiteral("Prüfung fehlgeschlagen: Sicherungen von a.exe");
@@ -358,10 +359,11 @@ void TestQorLangStart::textsMadeAfterShowing_data()
     QTest::newRow("several lines, one by one")
         << de << main << QStringLiteral("Are you sure?\nInstalling a.exe")
         << QStringLiteral("Sind Sie sicher?\na.exe wird installiert");
-    QTest::newRow("no record: as it is") << de << main << QStringLiteral("Receiving a.exe")
-                                         << QStringLiteral("Receiving a.exe");
+    QTest::newRow("no record: as it is")
+        << de << main << QStringLiteral("Receiving a.exe") << QStringLiteral("Receiving a.exe");
     QTest::newRow("the default language: as it is")
-        << QString() << main << QStringLiteral("Installing a.exe") << QStringLiteral("Installing a.exe");
+        << QString() << main << QStringLiteral("Installing a.exe")
+        << QStringLiteral("Installing a.exe");
 }
 
 void TestQorLangStart::textsMadeAfterShowing()
