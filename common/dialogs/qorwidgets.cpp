@@ -1,11 +1,18 @@
 #include "qorwidgets.h"
 
+#include "tlabelededit.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -27,6 +34,78 @@ constexpr QChar MustNotBreak(0x2060);
 bool isdelimiter(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Edges are scaled rather than sizes, so that controls that touched still touch.
+int scaledcoordinate(int value, double factor)
+{
+    return qRound(value * factor);
+}
+
+QSize scaledsize(const QSize &size, double factor)
+{
+    return QSize(scaledcoordinate(size.width(), factor), scaledcoordinate(size.height(), factor));
+}
+
+QRect scaledrect(const QRect &rect, double factor)
+{
+    const int left = scaledcoordinate(rect.x(), factor);
+    const int top = scaledcoordinate(rect.y(), factor);
+    return QRect(left, top, scaledcoordinate(rect.x() + rect.width(), factor) - left,
+        scaledcoordinate(rect.y() + rect.height(), factor) - top);
+}
+
+int scaledlimit(int value, double factor)
+{
+    return value >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scaledcoordinate(value, factor);
+}
+
+// Limits a window or control was given; unlimited ones stay so. The limit that makes room goes
+// first, so the two never cross.
+void scalelimits(QWidget *w, double factor)
+{
+    const QSize least = scaledsize(w->minimumSize(), factor);
+    const QSize most(scaledlimit(w->maximumWidth(), factor), scaledlimit(w->maximumHeight(), factor));
+    if (factor > 1) {
+        w->setMaximumSize(most);
+        w->setMinimumSize(least);
+    } else {
+        w->setMinimumSize(least);
+        w->setMaximumSize(most);
+    }
+}
+
+// Lists, edit boxes with buttons and combo boxes place their own parts.
+bool placesownparts(const QWidget *w)
+{
+    return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w);
+}
+
+bool placedbyparent(const QWidget *parent, QWidget *child)
+{
+    return (parent->layout() && parent->layout()->indexOf(child) >= 0)
+        || qobject_cast<const QTabWidget *>(parent);
+}
+
+void scalecontrols(QWidget *parent, double factor)
+{
+    if (placesownparts(parent))
+        return;
+    // A labelled edit box places its caption from its own new place.
+    QList<QWidget *> captions;
+    for (const TLabeledEdit *edit : parent->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
+        captions << edit->EditLabel();
+    const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isWindow())
+            continue;
+        if (!placedbyparent(parent, child) && !captions.contains(child)) {
+            scalelimits(child, factor);
+            child->setGeometry(scaledrect(child->geometry(), factor));
+        }
+        scalecontrols(child, factor);
+    }
 }
 
 bool isMainFormCandidate(const QWidget *w)
@@ -59,6 +138,16 @@ QFont formfont(const QString &family, int pixelHeight)
     const int points = qRound(pixelHeight * 72.0 / 96.0 * applicationfontscale());
     font.setPointSize(std::max(points, 1));
     return font;
+}
+
+void scaleformtofont(QWidget *form)
+{
+    const double factor = applicationfontscale();
+    if (!form || qFuzzyCompare(factor, 1.0))
+        return;
+    scalelimits(form, factor);
+    form->resize(scaledsize(form->size(), factor));
+    scalecontrols(form, factor);
 }
 
 void setMainForm(QWidget *form)

@@ -19,6 +19,13 @@ double applicationfontscale();
 // stands in where the family is not installed.
 QFont formfont(const QString &family, int pixelHeight);
 
+// Scales a window laid out in pixels for the usual application font to the desktop's, as the
+// window library scales a form made for another font: the window's size and every control's
+// place and size by applicationfontscale(). Controls a layout or a composite control places are
+// left to it. Call it once, after the window's font is set and before anything remembers the
+// controls' places (anchors, a resizer); nothing changes where the desktop sets no font.
+void scaleformtofont(QWidget *form);
+
 // The application's main window: the one registered here, else the only visible top-level window
 // that is neither a dialog nor a tool, pop-up or splash window; nullptr when there is none.
 void setMainForm(QWidget *form);

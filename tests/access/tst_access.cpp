@@ -698,7 +698,7 @@ void TestAccess::largerApplicationFontIsFollowed()
             faults << lv->objectName() + QStringLiteral("'s rows are lower than their text");
     }
     // Windows laid out in fixed pixels whose code keeps them at their sizes: they follow the font
-    // only once their own code scales their controls with it.
+    // once they scale their controls with it (scaleformtofont) or take it from their form.
     QEXPECT_FAIL("launcher at its login", "the launcher's controls keep their pixel sizes", Abort);
     QEXPECT_FAIL("launcher with its folder panel", "the launcher's controls keep their pixel sizes", Abort);
     QEXPECT_FAIL("launcher after a test user's login", "the launcher's controls keep their pixel sizes", Abort);
