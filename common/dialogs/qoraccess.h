@@ -1,7 +1,7 @@
 #pragma once
 // What makes both programs usable by keyboard and by screen reader: a palette and focus marks that
-// reach the contrast people need, Shift+F10 for the popup menu, Enter on the focused button, and
-// announcements of results and errors.
+// reach the contrast people need, Shift+F10 for the popup menu, Ctrl+1 to Ctrl+9 to sort a list
+// by its columns, Enter on the focused button, and announcements of results and errors.
 
 #include <QColor>
 #include <QPalette>
