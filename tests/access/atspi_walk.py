@@ -65,7 +65,10 @@ class Walk:
     def visit(self, node, depth=0):
         if node is None or depth > 40:
             return
-        states = node.getState()
+        try:
+            states = node.getState()
+        except Exception:  # a control gone while the walk runs
+            return
         if not states.contains(pyatspi.STATE_VISIBLE):
             return
         self.controls += 1
@@ -96,13 +99,15 @@ class Walk:
 def find_application(name, windows, wait):
     deadline = time.monotonic() + wait
     while True:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == name:
-                shown = [w for w in app if w is not None
-                         and w.getState().contains(pyatspi.STATE_VISIBLE)]
-                if len(shown) >= windows:
-                    return app, shown
+        try:
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == name:
+                    shown = [w for w in app if w is not None
+                             and w.getState().contains(pyatspi.STATE_VISIBLE)]
+                    if len(shown) >= windows:
+                        return app, shown
+        except Exception:  # the registry or the program still starting
+            pass
         if time.monotonic() > deadline:
             return None, []
         time.sleep(0.25)
