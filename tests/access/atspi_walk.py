@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Walks a running program's windows as a screen reader finds them on the AT-SPI bus.
 
-    atspi_walk.py <application name> <label> [--wait seconds] [--windows N] [--press NAME]
+    atspi_walk.py <application name> <label> [--wait seconds] [--windows N]
+                  [--type NAME=TEXT ...] [--press NAME]
 
-Waits until the program shows its windows (and, with --press, presses the named control through
-its first action, as a screen reader does), then reads every control below them: role, name,
+Waits until the program shows its windows (and, with --type and --press, fills the named edit
+boxes and presses the named control through its first action, as a screen reader's user does),
+then reads every control below them: role, name,
 whether it can take the focus and which actions it offers. Rows and cells inside lists are the
 list's business and are not walked. Prints the counts and one line per fault, and exits 1 when
 an actionable control has no name, cannot take the focus, or (being pressable and enabled)
@@ -113,25 +115,43 @@ def find_application(name, windows, wait):
         time.sleep(0.25)
 
 
-def find_named(node, name, depth=0):
+def find_named(node, name, wanted, depth=0):
     if node is None or depth > 40:
         return None
-    if node.name == name and actions(node):
+    if node.name == name and wanted(node):
         return node
     for i in range(node.childCount):
-        found = find_named(node.getChildAtIndex(i), name, depth + 1)
+        found = find_named(node.getChildAtIndex(i), name, wanted, depth + 1)
         if found is not None:
             return found
     return None
 
 
-def press(windows, name):
+def editable(node):
+    return node.getState().contains(pyatspi.STATE_EDITABLE)
+
+
+def find_in(windows, name, wanted):
     for window in windows:
-        target = find_named(window, name)
+        target = find_named(window, name, wanted)
         if target is not None:
-            target.queryAction().doAction(0)
-            return True
-    return False
+            return target
+    return None
+
+
+def settled(name, windows, wait):
+    """The program's windows once what they show has stopped changing."""
+    deadline = time.monotonic() + wait
+    last = None
+    while True:
+        time.sleep(0.5)
+        app, shown = find_application(name, windows, wait)
+        walk = Walk()
+        for window in shown:
+            walk.visit(window)
+        if walk.controls == last or time.monotonic() > deadline:
+            return app, shown
+        last = walk.controls
 
 
 def main():
@@ -140,19 +160,28 @@ def main():
     parser.add_argument("label")
     parser.add_argument("--wait", type=float, default=20)
     parser.add_argument("--windows", type=int, default=1)
+    parser.add_argument("--type", action="append", default=[])
     parser.add_argument("--press")
     args = parser.parse_args()
 
-    app, windows = find_application(args.application, args.windows, args.wait)
+    app, windows = settled(args.application, args.windows, args.wait)
     if app is None:
         print(f"FAIL: {args.label}: {args.application} never showed a window on the AT-SPI bus")
         return 2
+    for entry in args.type:
+        name, _, text = entry.partition("=")
+        box = find_in(windows, name, editable)
+        if box is None:
+            print(f"FAIL: {args.label}: no edit box '{name}'")
+            return 2
+        box.queryEditableText().setTextContents(text)
     if args.press:
-        if not press(windows, args.press):
+        target = find_in(windows, args.press, actions)
+        if target is None:
             print(f"FAIL: {args.label}: no control '{args.press}' to press")
             return 2
-        time.sleep(1)
-        app, windows = find_application(args.application, args.windows, args.wait)
+        target.queryAction().doAction(0)
+    app, windows = settled(args.application, args.windows, args.wait)
     walk = Walk()
     for window in windows:
         if not (window.name or '').strip():

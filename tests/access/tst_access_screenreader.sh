@@ -74,6 +74,8 @@ if ! grep -q "2 without a name, 1 without focus" <<<"$found"; then
 fi
 run KelmoraStart "launcher at its login"
 run KelmoraStart "launcher with its folder panel" --press "Update Configuration"
+run KelmoraStart "launcher after the test user's login" \
+    --type "User=tester" --type "Password=kelmora-test" --press "Log in"
 run KelmoraInstaller "installer with its lists"
 kill "$wm" "$bus" 2>/dev/null
 exit $status
