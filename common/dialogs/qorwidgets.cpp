@@ -65,7 +65,8 @@ int scaledlimit(int value, double factor)
 void scalelimits(QWidget *w, double factor)
 {
     const QSize least = scaledsize(w->minimumSize(), factor);
-    const QSize most(scaledlimit(w->maximumWidth(), factor), scaledlimit(w->maximumHeight(), factor));
+    const QSize most(
+        scaledlimit(w->maximumWidth(), factor), scaledlimit(w->maximumHeight(), factor));
     if (factor > 1) {
         w->setMaximumSize(most);
         w->setMinimumSize(least);
@@ -94,7 +95,8 @@ void scalecontrols(QWidget *parent, double factor)
         return;
     // A labelled edit box places its caption from its own new place.
     QList<QWidget *> captions;
-    for (const TLabeledEdit *edit : parent->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
+    for (const TLabeledEdit *edit :
+        parent->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
         captions << edit->EditLabel();
     const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {

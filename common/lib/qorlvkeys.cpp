@@ -44,8 +44,8 @@ QString caption(const QHeaderView *header, int logical)
 {
     if (!header->model())
         return QString();
-    const QString text =
-        header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString text
+        = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
     return text.trimmed().isEmpty() ? QString::number(logical + 1) : text.trimmed();
 }
 
@@ -99,8 +99,9 @@ QString sortdescription(const QTreeView *lv)
     const int sorted = header->sortIndicatorSection();
     if (header->isSortIndicatorShown() && sorted >= 0 && sorted < header->count()) {
         text += QStringLiteral(" Sorted by ") + caption(header, sorted)
-            + (header->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(", ascending.")
-                                                                  : QStringLiteral(", descending."));
+            + (header->sortIndicatorOrder() == Qt::AscendingOrder
+                    ? QStringLiteral(", ascending.")
+                    : QStringLiteral(", descending."));
     }
     return text;
 }

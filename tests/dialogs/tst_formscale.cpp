@@ -129,10 +129,13 @@ void TestFormScale::controlsScaleWithTheFont()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     QCOMPARE(form->size(), scaled(QRect(QPoint(), usual->size()), factor).size());
-    for (const char *name : { "Folderlab", "Addbtn", "Deletebtn", "Foldered", "Serverlv", "Optionsgb" })
-        QCOMPARE(named<QWidget>(form.get(), name)->geometry(), scaled(named<QWidget>(usual.get(), name)->geometry(), factor));
+    for (const char *name :
+        { "Folderlab", "Addbtn", "Deletebtn", "Foldered", "Serverlv", "Optionsgb" })
+        QCOMPARE(named<QWidget>(form.get(), name)->geometry(),
+            scaled(named<QWidget>(usual.get(), name)->geometry(), factor));
     // Controls that touched still touch.
-    QCOMPARE(named<QWidget>(form.get(), "Deletebtn")->x(), named<QWidget>(form.get(), "Addbtn")->geometry().right() + 1);
+    QCOMPARE(named<QWidget>(form.get(), "Deletebtn")->x(),
+        named<QWidget>(form.get(), "Addbtn")->geometry().right() + 1);
     const QSize fixed = scaled(QRect(0, 0, 24, 22), factor).size();
     QCOMPARE(named<QWidget>(form.get(), "Browsebtn")->minimumSize(), fixed);
     QCOMPARE(named<QWidget>(form.get(), "Browsebtn")->maximumSize(), fixed);
@@ -148,7 +151,8 @@ void TestFormScale::controlsScaleWithTheFont()
     QVERIFY(group->rect().contains(named<QWidget>(form.get(), "Fastcb")->geometry()));
     // Text that fitted at the usual size fits at this one.
     auto *label = named<QLabel>(form.get(), "Folderlab");
-    QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(QString::number(label->sizeHint().width())));
+    QVERIFY2(label->sizeHint().width() <= label->width(),
+        qPrintable(QString::number(label->sizeHint().width())));
 }
 
 QTEST_MAIN(TestFormScale)

@@ -74,23 +74,22 @@ void TestQorLVKeys::keyClicksAShownHeader_data()
     const int ctrl = Qt::ControlModifier;
     QTest::newRow("Ctrl+1: first column") << int(Qt::Key_1) << ctrl << QString() << true << 0;
     QTest::newRow("Ctrl+3: third column") << int(Qt::Key_3) << ctrl << QString() << true << 2;
-    QTest::newRow("keypad Ctrl+2") << int(Qt::Key_2) << int(ctrl | Qt::KeypadModifier) << QString()
-                                   << true << 1;
-    QTest::newRow("hidden column is skipped") << int(Qt::Key_2) << ctrl
-                                              << QStringLiteral("hide 1") << true << 2;
-    QTest::newRow("column of width 0 is skipped") << int(Qt::Key_2) << ctrl
-                                                  << QStringLiteral("narrow 1") << true << 2;
-    QTest::newRow("columns counted as moved on the screen") << int(Qt::Key_1) << ctrl
-                                                            << QStringLiteral("move 3") << true << 3;
-    QTest::newRow("Ctrl+5 past the last column: used, no click") << int(Qt::Key_5) << ctrl
-                                                                 << QString() << true << -1;
+    QTest::newRow("keypad Ctrl+2")
+        << int(Qt::Key_2) << int(ctrl | Qt::KeypadModifier) << QString() << true << 1;
+    QTest::newRow("hidden column is skipped")
+        << int(Qt::Key_2) << ctrl << QStringLiteral("hide 1") << true << 2;
+    QTest::newRow("column of width 0 is skipped")
+        << int(Qt::Key_2) << ctrl << QStringLiteral("narrow 1") << true << 2;
+    QTest::newRow("columns counted as moved on the screen")
+        << int(Qt::Key_1) << ctrl << QStringLiteral("move 3") << true << 3;
+    QTest::newRow("Ctrl+5 past the last column: used, no click")
+        << int(Qt::Key_5) << ctrl << QString() << true << -1;
     QTest::newRow("Ctrl+0 is no sort key") << int(Qt::Key_0) << ctrl << QString() << false << -1;
     QTest::newRow("plain 1 searches the rows") << int(Qt::Key_1) << 0 << QString() << false << -1;
-    QTest::newRow("Ctrl+Shift+1 is no sort key") << int(Qt::Key_1)
-                                                 << int(ctrl | Qt::ShiftModifier) << QString()
-                                                 << false << -1;
-    QTest::newRow("Alt+1 is no sort key") << int(Qt::Key_1) << int(Qt::AltModifier) << QString()
-                                          << false << -1;
+    QTest::newRow("Ctrl+Shift+1 is no sort key")
+        << int(Qt::Key_1) << int(ctrl | Qt::ShiftModifier) << QString() << false << -1;
+    QTest::newRow("Alt+1 is no sort key")
+        << int(Qt::Key_1) << int(Qt::AltModifier) << QString() << false << -1;
     QTest::newRow("Ctrl+A selects all") << int(Qt::Key_A) << ctrl << QString() << false << -1;
 }
 
@@ -157,8 +156,9 @@ void TestQorLVKeys::secondPressReversesAsASecondClickDoes()
     QKeyEvent ctrl1 = keypress(Qt::Key_1, Qt::ControlModifier);
     QVERIFY(sortbykey(&list.lv, &ctrl1));
     const QStringList first = list.names();
-    QCOMPARE(first, (QStringList { QStringLiteral("Tool.exe"), QStringLiteral("Kelmora.exe"),
-                        QStringLiteral("Grid.ocx"), QStringLiteral("Admin.exe") }));
+    QCOMPARE(first,
+        (QStringList { QStringLiteral("Tool.exe"), QStringLiteral("Kelmora.exe"),
+            QStringLiteral("Grid.ocx"), QStringLiteral("Admin.exe") }));
     QVERIFY(sortbykey(&list.lv, &ctrl1));
     QStringList reversed = first;
     std::reverse(reversed.begin(), reversed.end());
