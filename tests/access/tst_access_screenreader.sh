@@ -76,6 +76,8 @@ run KelmoraStart "launcher at its login"
 run KelmoraStart "launcher with its folder panel" --press "Update Configuration"
 run KelmoraStart "launcher after the test user's login" \
     --type "User=tester" --type "Password=kelmora-test" --press "Log in"
+mkdir -p "$machine/unset"
+ALLUSERSPROFILE="$machine/unset" run KelmoraStart "launcher's message without settings" --windows 2
 run KelmoraInstaller "installer with its lists"
 kill "$wm" "$bus" 2>/dev/null
 exit $status
