@@ -6,6 +6,7 @@
 #include "common/dialogs/qorwidgets.h"
 #include "common/dialogs/tlinklabel.h"
 #include "common/lib/platform/qormachine.h"
+#include "common/lib/qoranswering.h"
 #include "common/lib/qorfiles.h"
 #include "common/lib/qorlistview.h"
 #include "common/lib/qortext.h"
@@ -37,20 +38,18 @@ constexpr int AutolabPixelHeight = 15;
 // Below this the scaled fonts and the buttons' captions no longer fit their controls.
 constexpr QSize SmallestSize(640, 360);
 
-// The server programs that `mask` finds in `folder`, as list entries, when their upper-case name
-// holds the upper-case filter.
-void addprograms(const QString &folder, const QString &mask, const QString &filter, bool checkable,
-    QList<QTreeWidgetItem *> &entries)
+// The listed programs whose upper-case name holds the upper-case filter, as list entries.
+QList<QTreeWidgetItem *> programentries(
+    const QList<QorLib::TFoundFile> &found, const QString &filter, bool checkable)
 {
-    QStringList names;
-    QorLib::findfilesbymask(folder, mask, &names, nullptr, nullptr, 0, false);
     const QString upperFilter = QorLib::upcase(filter);
-    for (const QString &name : std::as_const(names)) {
-        if (!filter.isEmpty() && !QorLib::upcase(name).contains(upperFilter))
+    QList<QTreeWidgetItem *> entries;
+    for (const QorLib::TFoundFile &file : found) {
+        if (!filter.isEmpty() && !QorLib::upcase(file.name).contains(upperFilter))
             continue;
-        const QString date = listdatetext(QFileInfo(folder + name).lastModified());
-        entries.append(newlistentry(QStringList { name, date }, checkable));
+        entries.append(newlistentry(QStringList { file.name, listdatetext(file.modified) }, checkable));
     }
+    return entries;
 }
 
 } // namespace
@@ -313,19 +312,37 @@ void TInstallfm::Timer1Timer()
 
 void TInstallfm::FindPrograms(const QString &aFolder, QTreeWidget *aLV, const QString &aFilter)
 {
-    QorLib::clearlistview(aLV);
-    const QString folder = QorLib::addtrailing(aFolder);
-    const bool checkable = aLV->property("CheckBoxes").toBool();
-    QList<QTreeWidgetItem *> entries;
-    if (unattended()) {
-        addprograms(folder, Autoexename, QString(), checkable, entries);
-    } else {
-        for (const auto *mask : { "*.exe", "*.ocx", "*.dll" })
-            addprograms(folder, QLatin1String(mask), aFilter, checkable, entries);
+    // A key typed in the filter while the folder is read asks again once the reading is done.
+    pListRequest = { aFolder, aLV, aFilter };
+    if (pListing)
+        return;
+    pListing = true;
+    while (pListRequest.list) {
+        const TListRequest request = std::exchange(pListRequest, {});
+        const QList<QorLib::TFoundFile> found = readprograms(request.folder);
+        QorLib::clearlistview(request.list);
+        QorLib::TUpdateBracket bracket(request.list);
+        request.list->addTopLevelItems(programentries(
+            found, request.filter, request.list->property("CheckBoxes").toBool()));
+        clearsortarrow(request.list);
     }
-    QorLib::TUpdateBracket bracket(aLV);
-    aLV->addTopLevelItems(entries);
-    clearsortarrow(aLV);
+    pListing = false;
+}
+
+// On a file server a listing takes round trips: the window keeps answering while it is read,
+// its lists locked as during an install.
+QList<QorLib::TFoundFile> TInstallfm::readprograms(const QString &aFolder)
+{
+    const QString folder = QorLib::addtrailing(aFolder);
+    const QString masks = unattended() ? Autoexename : QStringLiteral("*.exe;*.ocx;*.dll");
+    const bool wasBusy = std::exchange(pBusy, true);
+    const bool wasLocked = pListsLocked;
+    setlistslocked(true);
+    QList<QorLib::TFoundFile> found;
+    QorLib::waitanswering([&] { found = QorLib::findfileentries(folder, masks); });
+    setlistslocked(wasLocked);
+    pBusy = wasBusy;
+    return found;
 }
 
 void TInstallfm::FilterEdKeyUp()

@@ -3,6 +3,7 @@
 // install. Interactively the user picks and installs; unattended it installs one named program,
 // or rewrites the redirection file, and closes by itself.
 
+#include "common/lib/qorfiles.h"
 #include "common/lib/qorparams.h"
 
 #include <QString>
@@ -84,6 +85,14 @@ private:
     void setupcolumns(QTreeWidget *lv);
     void clearsortarrow(QTreeWidget *lv);
     QStringList installlistnames() const;
+    QList<QorLib::TFoundFile> readprograms(const QString &aFolder);
+
+    // What the server list should show next: the folder, the list and the filter last asked for.
+    struct TListRequest {
+        QString folder;
+        QTreeWidget *list = nullptr;
+        QString filter;
+    };
 
     std::unique_ptr<Ui::TInstallfm> ui;
     QStringList pParams;
@@ -105,6 +114,9 @@ private:
     // The server folder has been listed: only then is there anything to install from.
     bool pListed = false;
     bool pListsLocked = false;
+    // The server folder is being read; a new request waits in pListRequest.
+    bool pListing = false;
+    TListRequest pListRequest;
     // The administrator's approval was refused in this install walk: the rest is not asked again.
     bool pDeclined = false;
     int pLastExit = 0;

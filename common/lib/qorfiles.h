@@ -127,6 +127,13 @@ int copyfilebyblocks(const QString &source, const QString &target);
 int movefilebycopy(const QString &source, const QString &target);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
     QStringList *sizes, QStringList *times, int attributes, bool fullpaths);
+// The ordinary files of `folder` that the ';'-separated `masks` find, grouped by mask in name
+// order, with their times, from one listing. Sets no status, so it may run on any thread.
+struct TFoundFile {
+    QString name;
+    QDateTime modified;
+};
+QList<TFoundFile> findfileentries(const QString &folder, const QString &masks);
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,
     QStringList *sizes, QStringList *times);
 bool IsTodaysFile(const QString &aFileName);

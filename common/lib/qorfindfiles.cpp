@@ -70,14 +70,20 @@ bool byName(const QFileInfo &a, const QFileInfo &b)
     return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
 }
 
-// Entries of `folder` matching `mask`, in name order; ordinary files, and folders when asked.
-QFileInfoList findEntries(const QString &folder, const QString &mask, bool withFolders)
+// The ordinary files of `folder`, and its folders when asked, in no order. On a file server a
+// listing is several round trips: read it once for every mask.
+QFileInfoList listEntries(const QString &folder, bool withFolders)
 {
     QDir::Filters filters = QDir::Files;
     if (withFolders)
         filters |= QDir::Dirs | QDir::NoDotAndDotDot;
+    return QDir(folder).entryInfoList(filters, QDir::NoSort);
+}
+
+// The entries matching `mask`, in name order.
+QFileInfoList matching(const QFileInfoList &entries, const QString &mask)
+{
     QFileInfoList found;
-    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
         if (!isHidden(entry.fileName()) && matchesMask(entry.fileName(), mask))
             found.append(entry);
@@ -96,7 +102,7 @@ QString resolveFile(const QString &filename)
     if (!hasWildcards(name))
         return filename;
     const QString folder = slash < 0 ? QStringLiteral(".") : filename.left(slash + 1);
-    const QFileInfoList found = findEntries(folder, name, false);
+    const QFileInfoList found = matching(listEntries(folder, false), name);
     return found.isEmpty() ? QString() : found.first().filePath();
 }
 
@@ -145,9 +151,10 @@ int findfilesbymask(const QString &folder, const QString &masks, QStringList *na
     QStringList maskList;
     splitcsv(masks, &maskList, QLatin1Char(';'));
     const bool withFolders = (attributes & kFolderAttribute) != 0;
+    const QFileInfoList entries = listEntries(base, withFolders);
     int result = 1;
     for (const QString &mask : std::as_const(maskList)) {
-        const QFileInfoList found = findEntries(base, trimmed(mask), withFolders);
+        const QFileInfoList found = matching(entries, trimmed(mask));
         for (const QFileInfo &entry : found) {
             names->append(fullpaths ? base + entry.fileName() : entry.fileName());
             if (sizes)
@@ -159,6 +166,19 @@ int findfilesbymask(const QString &folder, const QString &masks, QStringList *na
         QorLibiostatus = searchResult(base, !found.isEmpty());
     }
     return result;
+}
+
+QList<TFoundFile> findfileentries(const QString &folder, const QString &masks)
+{
+    QStringList maskList;
+    splitcsv(masks, &maskList, QLatin1Char(';'));
+    const QFileInfoList entries = listEntries(addtrailing(folder), false);
+    QList<TFoundFile> found;
+    for (const QString &mask : std::as_const(maskList)) {
+        for (const QFileInfo &entry : matching(entries, trimmed(mask)))
+            found.append({ entry.fileName(), entry.lastModified() });
+    }
+    return found;
 }
 
 int findfilesbymask(const QString &folder, const QString &masks, QStringList *names,

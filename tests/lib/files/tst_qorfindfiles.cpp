@@ -23,6 +23,7 @@ private Q_SLOTS:
     void listsStayParallel();
     void onlySubFolders();
     void missingFolderOrList();
+    void entriesWithTimes();
     void sizeAndTime_data();
     void sizeAndTime();
     void sizeAndTimeAsText();
@@ -135,6 +136,19 @@ void TestQorFindFiles::missingFolderOrList()
     QVERIFY(names.isEmpty());
     QCOMPARE(QorLibiostatus, 3);
     QCOMPARE(findfilesbymask(pPrograms, QStringLiteral("*.*"), nullptr, nullptr, nullptr), -1);
+}
+
+// The server list's reading: every mask from one listing, grouped by mask, files only, with times.
+void TestQorFindFiles::entriesWithTimes()
+{
+    const QList<TFoundFile> found = findfileentries(pPrograms, QStringLiteral("*.exe;*.ocx;*.dll"));
+    QStringList names;
+    for (const TFoundFile &file : found) {
+        names.append(file.name);
+        QCOMPARE(file.modified, kBuildTime);
+    }
+    QCOMPARE(names, textList({ "Kelmora.EXE", "tool.exe", "dbxmys.DLL" }));
+    QVERIFY(findfileentries(pDir.path() + QStringLiteral("/nowhere"), QStringLiteral("*.*")).isEmpty());
 }
 
 void TestQorFindFiles::sizeAndTime_data()

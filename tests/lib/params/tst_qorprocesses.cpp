@@ -1,11 +1,13 @@
 // Starting programs: the test helper runs as a real child process, with and without a wait.
 #include "common/lib/platform/qorplatform.h"
+#include "common/lib/qoranswering.h"
 #include "common/lib/qorparams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace QorLib;
@@ -116,6 +118,7 @@ private Q_SLOTS:
     void waitRefused_data();
     void waitRefused();
     void waitKeepsEventsFlowing();
+    void workOffThreadKeepsEventsFlowing();
     void staleStopFlagIsCleared();
     void stopFlagEndsWait();
     void quitEndsWait_data();
@@ -237,6 +240,36 @@ void TestQorProcesses::waitKeepsEventsFlowing()
     QCOMPARE(code, 2u);
     QVERIFY(firedWhileWaiting);
     QVERIFY(ticks > 0);
+}
+
+// A look at a slow file server runs on a thread of its own while the window's timers fire; the
+// caller sees everything the work wrote once it returns.
+void TestQorProcesses::workOffThreadKeepsEventsFlowing()
+{
+    bool waiting = false;
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ticks += waiting ? 1 : 0; });
+    ticker.start(10);
+
+    waiting = true;
+    QThread *caller = QThread::currentThread();
+    QThread *worker = nullptr;
+    QStringList written;
+    waitanswering([&] {
+        worker = QThread::currentThread();
+        QThread::msleep(300);
+        written << QStringLiteral("done");
+    });
+    waiting = false;
+    QVERIFY(worker && worker != caller);
+    QCOMPARE(written, QStringList { QStringLiteral("done") });
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+
+    // Work that is over at once still returns.
+    int runs = 0;
+    waitanswering([&] { ++runs; });
+    QCOMPARE(runs, 1);
 }
 
 void TestQorProcesses::staleStopFlagIsCleared()
