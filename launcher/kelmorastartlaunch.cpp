@@ -7,6 +7,7 @@
 #include "common/hold/programhold.h"
 
 #include "common/lib/platform/qorplatform.h"
+#include "common/lib/qoranswering.h"
 #include "common/lib/qorfiles.h"
 #include "common/lib/qortext.h"
 #include "ui_kelmorastartu.h"
@@ -62,6 +63,21 @@ qint64 filetime(const QString &filename)
     return timekey(readfiletime(filename));
 }
 
+// A look at the file server takes round trips: the window keeps answering while it is made.
+QDateTime serverfiletime(const QString &filename)
+{
+    QDateTime time;
+    QorLib::waitanswering([&] { time = readfiletime(filename); });
+    return time;
+}
+
+bool isserverfolder(const QString &path)
+{
+    bool folder = false;
+    QorLib::waitanswering([&] { folder = QFileInfo(path).isDir(); });
+    return folder;
+}
+
 QString installername(const QString &localFolder)
 {
     return localFolder + QStringLiteral("KelmoraInstaller") + QorLib::Platform::executableSuffix();
@@ -110,19 +126,20 @@ void TKelmoraStartfm::checklocal(const QString &progname)
     log(QStringLiteral("Server ") + servercopy);
     bool copy = false;
     const bool present = isfile(local);
+    // One look at the server's copy answers both whether it is there and how new it is.
+    const QDateTime servertime = serverfiletime(servercopy);
     if (present) {
         const QDateTime localtime = readfiletime(local);
-        const QDateTime servertime = readfiletime(servercopy);
         copy = timekey(servertime) > timekey(localtime);
         log(QorLib::DateTimeToStr(localtime) + QLatin1Char(' ')
             + QorLib::DateTimeToStr(servertime) + QLatin1Char(' ') + QorLib::boolstr(copy));
     } else {
-        copy = isfile(servercopy);
+        copy = servertime.isValid();
         log(QStringLiteral("Server app exists ") + QorLib::boolstr(copy));
     }
     // A hold keeps an older local build from being replaced; with no local copy there is
     // nothing to keep, and the program could not start at all.
-    if (!copy || (present && isheld(progname, servercopy)))
+    if (!copy || (present && isheld(progname, servertime)))
         return;
     if (!present)
         logmissingheld(progname);
@@ -139,7 +156,7 @@ void TKelmoraStartfm::checklocal(const QString &progname)
 
 // A program rolled back in the local folder stays at that build until the server has one newer
 // than the build it was rolled back from. A damaged hold file holds nothing.
-bool TKelmoraStartfm::isheld(const QString &progname, const QString &servercopy)
+bool TKelmoraStartfm::isheld(const QString &progname, const QDateTime &servertime)
 {
     QList<Kelmora::THold> holds;
     QString damage;
@@ -150,7 +167,7 @@ bool TKelmoraStartfm::isheld(const QString &progname, const QString &servercopy)
     const QDateTime from = Kelmora::heldfrom(holds, progname);
     if (!from.isValid())
         return false;
-    if (filetime(servercopy) > timekey(from)) {
+    if (timekey(servertime) > timekey(from)) {
         log(QStringLiteral("Held ") + progname + QStringLiteral(" released: the server's build is newer than ")
             + QorLib::DateTimeToStr(from.toLocalTime()));
         return false;
@@ -173,7 +190,7 @@ void TKelmoraStartfm::logmissingheld(const QString &progname)
 void TKelmoraStartfm::setlocalfilesfolder()
 {
     const QString filesfolder = ui->Datafoldered->text();
-    if (filesfolder.isEmpty() || !QFileInfo(filesfolder).isDir())
+    if (filesfolder.isEmpty() || !isserverfolder(filesfolder))
         return;
     const QString localfiles = LocalExePath + QStringLiteral("files");
     const QString redirection = QorLib::addtrailing(localfiles) + QStringLiteral("filesdir.txt");

@@ -5,6 +5,7 @@
 #include "common/crypto/qorscramble.h"
 #include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
+#include "common/lib/qoranswering.h"
 #include "common/lib/platform/qoriniprofile.h"
 #include "ui_kelmorastartu.h"
 
@@ -14,8 +15,15 @@ void TKelmoraStartfm::LoginbtnClick()
     // the main program a second time.
     if (pChecking || pLoggedIn)
         return;
-    // One read of the users file for the whole check: it usually lies on a file server.
-    const QorLib::TQorIniFile users = QorLib::TQorIniFile::Snapshot(Usersininame);
+    // One read of the users file for the whole check: it usually lies on a file server, so the
+    // window keeps answering while it is read, and a second Return meanwhile is not taken.
+    QorLib::TQorIniFile users(Usersininame);
+    pChecking = true;
+    QorLib::waitanswering([&] { users = QorLib::TQorIniFile::Snapshot(Usersininame); });
+    pChecking = false;
+    // Closed while the file was read: nothing more is done for this run.
+    if (!isVisible())
+        return;
     // A file that cannot be read is no wrong password: say which file and why. The message line
     // is short; the whole text goes to a warning.
     if (!Usersininame.isEmpty() && users.LastError() != 0) {

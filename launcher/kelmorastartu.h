@@ -7,6 +7,7 @@
 
 #include "common/lib/qorparams.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -102,7 +103,7 @@ private:
     void datafoldertyped();
     void folderfinished();
     void datafolderfinished();
-    bool isheld(const QString &progname, const QString &servercopy);
+    bool isheld(const QString &progname, const QDateTime &servertime);
     void logmissingheld(const QString &progname);
     void checklocal(const QString &progname);
     void setlocalfilesfolder();

@@ -7,6 +7,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace LauncherTest;
 
@@ -69,6 +78,7 @@ private Q_SLOTS:
     void unreadableUsersFileIsNamed_data();
     void unreadableUsersFileIsNamed();
     void unusableSiteKeyRefusesEveryStoredPassword();
+    void windowAnswersWhileTheUsersFileIsRead();
 };
 
 void TestLauncherLogin::initTestCase()
@@ -214,6 +224,52 @@ void TestLauncherLogin::unusableSiteKeyRefusesEveryStoredPassword()
     clickLogin(*window);
     QCOMPARE(textOf(*window, "Startlab"), Refused);
     QVERIFY(shown(*window, "Loginpnl"));
+}
+
+// A users file on a slow file server: the window keeps answering while it is read. The file is a
+// pipe here, which the window's own timer fills; were the window's thread blocked in the read,
+// only the stand-by writer after three seconds would fill it.
+void TestLauncherLogin::windowAnswersWhileTheUsersFileIsRead()
+{
+    Machine machine;
+    auto window = openAtLogin(machine);
+    const QString path = window->Usersininame;
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+    std::atomic<bool> written { false };
+    const auto fill = [&](int flags) {
+        if (written.exchange(true))
+            return;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | flags);
+        if (fd >= 0) {
+            (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
+            ::close(fd);
+        }
+    };
+    bool filledByWindow = false;
+    QTimer::singleShot(100, window.get(), [&] {
+        // A second Return while the file is read is not taken.
+        clickLogin(*window);
+        filledByWindow = !written;
+        fill(0);
+    });
+    std::thread standby([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        fill(O_NONBLOCK);
+    });
+    typeLogin(*window, QStringLiteral("anna"), QStringLiteral("s3cret"));
+    clickLogin(*window);
+    standby.join();
+    QVERIFY(filledByWindow);
+    QVERIFY(shown(*window, "Launchpnl"));
+    QCOMPARE(logText(*window).count(QStringLiteral("Local ") + window->LocalExePath
+                                    + QStringLiteral("Kelmora.exe")),
+             1);
 }
 
 QTEST_MAIN(TestLauncherLogin)
