@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace ShareBench;
 
@@ -65,18 +67,31 @@ public:
         pTimer.setTimerType(Qt::PreciseTimer);
         pTimer.setInterval(1);
         QObject::connect(&pTimer, &QTimer::timeout, [this] {
-            pLongest = std::max(pLongest, pSince.restart());
+            const qint64 gap = pSince.restart();
+            if (gap > pLongest) {
+                pLongest = gap;
+                pLongestEnd = pLife.elapsed();
+            }
         });
+        pLife.start();
         pSince.start();
         pTimer.start();
     }
     // Also counts the stretch since the last turn, for a measure that ends inside a call.
     qint64 longest() const { return std::max(pLongest, pSince.elapsed()); }
+    // Milliseconds since the meter started at which the longest gap began.
+    qint64 longestStart() const
+    {
+        return pSince.elapsed() > pLongest ? pLife.elapsed() - pSince.elapsed()
+                                           : pLongestEnd - pLongest;
+    }
 
 private:
     QTimer pTimer;
     QElapsedTimer pSince;
+    QElapsedTimer pLife;
     qint64 pLongest = 0;
+    qint64 pLongestEnd = 0;
 };
 
 struct Login {
@@ -115,6 +130,44 @@ void printTrace(const QStringList &trace)
                   .arg(entry.section(QLatin1Char(' '), 1)));
 }
 
+QStringList requestsBetween(const QStringList &trace, qint64 from, qint64 to)
+{
+    QStringList inside;
+    for (const QString &entry : trace) {
+        const qint64 at = entry.section(QLatin1Char(' '), 0, 0).toLongLong();
+        if (at >= from && at <= to)
+            inside.append(entry);
+    }
+    return inside;
+}
+
+// Whether the share client overlaps look-ups made at once: three programs' times read one after
+// another, then each on a thread of its own, after the client's cache has gone.
+void lookupOverlap(const QString &shared)
+{
+    const QStringList names { QStringLiteral("Kelmora.exe"), QStringLiteral("dbxmys.dll"),
+        QStringLiteral("libmysql.dll") };
+    const auto look = [&shared](const QString &name) {
+        struct stat info {};
+        ::stat(QFile::encodeName(shared + QLatin1Char('/') + name).constData(), &info);
+    };
+    pause(TypingMs);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &name : names)
+        look(name);
+    const qint64 serial = clock.elapsed();
+    pause(TypingMs);
+    clock.restart();
+    std::vector<std::thread> threads;
+    for (const QString &name : names)
+        threads.emplace_back(look, name);
+    for (std::thread &thread : threads)
+        thread.join();
+    print(QStringLiteral("  Three programs' times over the 30 ms share: %1 ms one after another, "
+                         "%2 ms at once").arg(serial).arg(clock.elapsed()));
+}
+
 bool waitShareTime(const QString &path, qint64 seconds)
 {
     QElapsedTimer waited;
@@ -129,7 +182,7 @@ bool waitShareTime(const QString &path, qint64 seconds)
 }
 
 // The installer window installing the build highlighted in its list, as a person clicks it.
-void installerWindowGap(const QString &programs, const QString &local)
+void installerWindowGap(const QString &programs, const QString &local, Relay &relay)
 {
     TInstallfm window({QStringLiteral("SERVER=") + programs, QStringLiteral("LOCAL=") + local});
     window.show();
@@ -154,16 +207,20 @@ void installerWindowGap(const QString &programs, const QString &local)
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     int moves = 0;
     QObject::connect(bar, &QProgressBar::valueChanged, [&moves] { ++moves; });
+    relay.reset();
     GapMeter gaps(&window);
     QElapsedTimer clock;
     clock.start();
     install->click();
     const qint64 ms = clock.elapsed();
     const qint64 gap = gaps.longest();
+    const qint64 gapStart = gaps.longestStart();
     print(QStringLiteral("Installer window installing a 50 MB build over the 30 ms share: %1 ms; "
-                         "longest gap between two turns of its event loop %2 ms, progress bar "
-                         "moved %3 times; goal 100 ms, ratio %4")
-              .arg(ms).arg(gap).arg(moves).arg(ratio(double(gap), 100)));
+                         "longest gap between two turns of its event loop %2 ms (from %3 ms), "
+                         "progress bar moved %4 times; goal 100 ms, ratio %5")
+              .arg(ms).arg(gap).arg(gapStart).arg(moves).arg(ratio(double(gap), 100)));
+    print(QStringLiteral("  The requests during that gap:"));
+    printTrace(requestsBetween(relay.trace(), gapStart, gapStart + gap));
 }
 
 } // namespace
@@ -223,6 +280,7 @@ int main(int argc, char *argv[])
             continue;
         print(QStringLiteral("  The requests of that login, in order:"));
         printTrace(median.trace);
+        lookupOverlap(shared);
 
         // A new 50 MB build on the share: the launcher waits for the installer, then the
         // installer window copies one itself.
@@ -240,7 +298,7 @@ int main(int argc, char *argv[])
                   .arg(ratio(double(install.longestGap), 100)));
         Workstation second;
         makeWorkstation(dir.filePath(QStringLiteral("ws-window")), shared, second);
-        installerWindowGap(shared, second.local);
+        installerWindowGap(shared, second.local, relay);
     }
     return 0;
 }
