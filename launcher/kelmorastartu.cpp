@@ -44,6 +44,8 @@ TKelmoraStartfm::TKelmoraStartfm(const QString &localFolder, const QStringList &
     }
     ui->setupUi(this);
     setFont(QorLib::formfont(QStringLiteral("Segoe UI"), 12));
+    // Laid out in pixels: the controls grow with a larger desktop font, or its texts are cut.
+    QorLib::scaleformtofont(this);
     setupControls();
 }
 

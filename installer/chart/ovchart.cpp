@@ -4,6 +4,7 @@
 
 #include "common/dialogs/qoraccess.h"
 #include "common/dialogs/qormessages.h"
+#include "common/dialogs/qorwidgets.h"
 #include "common/lib/chart/qorlistviewchart.h"
 #include "common/lib/qorlistview.h"
 #include "common/lib/qornamevaluelist.h"
@@ -57,6 +58,8 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("ovchartfm"));
+    // Tahoma 8 on a 96-dpi screen, following the desktop's text size.
+    setFont(QorLib::formfont(QStringLiteral("Tahoma"), 11));
     // No title until the first "Make" gives it the calling window's.
     auto *chart = new QChart;
     chart->legend()->hide();

@@ -697,12 +697,6 @@ void TestAccess::largerApplicationFontIsFollowed()
         if (lv->topLevelItemCount() > 0 && lv->visualItemRect(lv->topLevelItem(0)).height() < line)
             faults << lv->objectName() + QStringLiteral("'s rows are lower than their text");
     }
-    // Windows laid out in fixed pixels whose code keeps them at their sizes: they follow the font
-    // once they scale their controls with it (scaleformtofont) or take it from their form.
-    QEXPECT_FAIL("launcher at its login", "the launcher's controls keep their pixel sizes", Abort);
-    QEXPECT_FAIL("launcher with its folder panel", "the launcher's controls keep their pixel sizes", Abort);
-    QEXPECT_FAIL("launcher after a test user's login", "the launcher's controls keep their pixel sizes", Abort);
-    QEXPECT_FAIL("chart window", "the chart window's font is fixed in its form", Abort);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
