@@ -3,10 +3,13 @@
 // chart the menu makes of the server list by date, and takes a screenshot of it with ImageMagick's
 // `import` for the documentation.
 //     screenshothelper empty|filled|backups|popup|chart SERVERFOLDER LOCALFOLDER OUT.png
+//                      [LANGUAGE FILESFOLDER]
+// With a language the windows take its texts from FILESFOLDER/lang_files, as LANGUAGE= does.
 #include "common/dialogs/qorapplication.h"
 #include "installer/backupsview.h"
 #include "installer/chart/ovchart.h"
 #include "installer/kelmorainstallu.h"
+#include "installer/lang/qorlang.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,8 +116,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QorLib::QorApplicationScope library;
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: screenshothelper empty|filled|backups|popup|chart SERVER LOCAL OUT.png\n");
+    if (args.size() != 5 && args.size() != 7) {
+        std::fprintf(stderr, "usage: screenshothelper empty|filled|backups|popup|chart SERVER LOCAL "
+                             "OUT.png [LANGUAGE FILESFOLDER]\n");
+        return 2;
+    }
+    if (args.size() == 7 && !startinlanguage(args.at(5), args.at(6))) {
+        std::fprintf(stderr, "screenshothelper: no files of that language in %s/lang_files\n",
+            qPrintable(args.at(6)));
         return 2;
     }
     const bool filled = args.at(1) != QLatin1String("empty");
