@@ -43,16 +43,16 @@ for name in Kelmora.exe Kelmora-new.exe Kelmora-test.exe Kelmorareports.exe grid
 done
 # Three release days, so that the chart by date has something to count.
 touch -d "2026-12-01 10:30" "$programs"Kelmora*.exe
-touch -d "2026-11-20 09:00" "$programs/grids.ocx"
+touch -d "2026-11-20 09:00" "${programs}grids.ocx"
 touch -d "2026-10-05 14:00" "$programs"*.dll
 shoot filled "$programs" "$local" "$root/docs/installer-filled.png"
 shoot popup "$programs" "$local" "$root/docs/installer-popup.png"
 shoot chart "$programs" "$local" "$root/docs/installer-chart.png"
 # Four earlier builds of Kelmora.exe in the local folder, a week apart, for the backups view.
-cp "$programs/Kelmora.exe" "$local/Kelmora.exe"
+cp "${programs}Kelmora.exe" "${local}Kelmora.exe"
 for n in 1 2 3 4; do
-    head -c $((3000000 + n * 41000)) /dev/zero > "$local/Kelmora.exe.X0$n"
-    touch -d "2026-11-$(printf %02d $((30 - n * 7))) 09:30" "$local/Kelmora.exe.X0$n"
+    head -c $((3000000 + n * 41000)) /dev/zero > "${local}Kelmora.exe.X0$n"
+    touch -d "2026-11-$(printf %02d $((30 - n * 7))) 09:30" "${local}Kelmora.exe.X0$n"
 done
 shoot backups "$programs" "$local" "$root/docs/installer-backups.png"
 # German, from the demo's language files in the programs folder's files folder.
