@@ -276,6 +276,12 @@ int main(int argc, char *argv[])
                   .arg(rtt).arg(median.ms).arg(Runs).arg(median.requests).arg(least)
                   .arg(LeastRequests).arg(ratio(double(median.ms), least))
                   .arg(ratio(double(median.requests), LeastRequests)));
+        // smbnetfs answers each look with requests of its own, one after another: the least this
+        // client allows is one round trip for each request it made.
+        const double clientLeast = StartTimerMs + double(median.requests) * rtt;
+        print(QStringLiteral("  Against this client's least (200 ms timer + one round trip for each "
+                             "of its %1 requests, %2 ms): ratio %3")
+                  .arg(median.requests).arg(clientLeast).arg(ratio(double(median.ms), clientLeast)));
         if (rtt != 30)
             continue;
         print(QStringLiteral("  The requests of that login, in order:"));
