@@ -145,6 +145,14 @@ void Tovchartfm::FormShow()
     ui->PageControl1->setCurrentWidget(ui->Selecttab);
     // Its caption may have been put in another language as the window showed.
     ui->Xlb->setAccessibleName(ui->Xlab->text());
+    ui->ylb->setAccessibleName(worded(QStringLiteral("Select 'Y' item")));
+    ui->Chart1->setAccessibleDescription(
+        worded(QStringLiteral("Bar chart; its values are on the Data Source page")));
+}
+
+QString Tovchartfm::worded(const QString &aText) const
+{
+    return Wording ? Wording(aText) : aText;
 }
 
 void Tovchartfm::setcheck(QCheckBox *box)
@@ -274,7 +282,7 @@ void Tovchartfm::MakebtnClick()
         = ui->Occurschk->isChecked() ? QorLib::withoutmnemonic(ui->Occurschk->text()) : QString();
     const QString bottomtitle = ui->Xlb->item(xcolumn)->text();
     QorLib::listviewtochart(chart(), ui->Datalv, -1, 0, 1, QString(), bottomtitle, lefttitle,
-        worktitlestr, barlimit());
+        worktitlestr, barlimit(), worded(QStringLiteral("Others")));
     nametable(bottomtitle, lefttitle);
     ui->PageControl1->setCurrentWidget(ui->Charttab);
     ui->Chart1->show();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -30,6 +31,9 @@ public:
     // Set by the caller before showing the window.
     QPointer<QTreeWidget> worklistview;
     QString worktitlestr;
+    // The window's own texts (the bar of the rest, its screen-reader names) in the caller's
+    // language; as written when unset.
+    std::function<QString(const QString &aText)> Wording;
 
     QChart *chart() const;
 
@@ -48,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QString worded(const QString &aText) const;
     void connectcontrols();
     void setcheck(QCheckBox *box);
     int checkedycolumn() const;

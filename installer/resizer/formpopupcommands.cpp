@@ -244,6 +244,7 @@ void TFormResizer::makechartcommand(QWidget *focused)
     Kelmora::Tovchartfm *chart = Kelmora::sharedchartwindow();
     chart->worklistview = lv;
     chart->worktitlestr = focused->windowTitle();
+    chart->Wording = [chart](const QString &text) { return langmessage(chart, text); };
     QorLib::ShowBlockingDialog(focused, chart);
 }
 

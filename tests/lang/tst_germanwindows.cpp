@@ -16,6 +16,7 @@
 
 #include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QFile>
@@ -370,6 +371,35 @@ void TestGermanWindows::runTimeTextsAreGerman_data()
             window.show();
             return window.findChild<QListWidget *>(QStringLiteral("Xlb"))->accessibleName();
         }) << QStringLiteral("Spalte für 'X' wählen");
+
+    // More rows than bars: the rest are summed into one bar, named as the popup's chart names it.
+    QTest::newRow("chart's bar of the rest") << TRunTimeText([](const QString &) {
+        QTreeWidget list;
+        list.setHeaderLabels({ QStringLiteral("Name") });
+        for (int i = 0; i < 30; ++i)
+            new QTreeWidgetItem(&list, { QStringLiteral("Tool%1.exe").arg(i) });
+        Kelmora::Tovchartfm window;
+        window.worklistview = &list;
+        window.Wording = [&window](const QString &text) { return langmessage(&window, text); };
+        window.show();
+        window.findChild<QListWidget *>(QStringLiteral("Xlb"))->setCurrentRow(0);
+        window.findChild<QPushButton *>(QStringLiteral("Makebtn"))->click();
+        const QList<QAbstractAxis *> axes = window.chart()->axes(Qt::Horizontal);
+        auto *categories
+            = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.constFirst());
+        const QStringList labels = categories ? categories->categories() : QStringList();
+        return labels.isEmpty() ? QStringLiteral("(no bars)") : labels.constLast();
+    }) << QStringLiteral("Sonstige");
+    QTest::newRow("chart's Y list as a screen reader names it") << TRunTimeText(
+        [](const QString &) {
+            QTreeWidget list;
+            list.setHeaderLabels({ QStringLiteral("Name") });
+            Kelmora::Tovchartfm window;
+            window.worklistview = &list;
+            window.Wording = [&window](const QString &text) { return langmessage(&window, text); };
+            window.show();
+            return window.findChild<QListWidget *>(QStringLiteral("ylb"))->accessibleName();
+        }) << QStringLiteral("Spalte für 'Y' wählen");
 
     // The service cannot be reached: the check's failure names the program and the service.
     QTest::newRow("web update error")

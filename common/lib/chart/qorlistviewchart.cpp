@@ -146,7 +146,7 @@ void setaxes(QChart *chart, QBarSeries *series, const QStringList &labels, const
 
 void listviewtochart(QChart *chart, QTreeWidget *lv, int filtercol, int labelcol, int valuecol,
     const QString &filtervalue, const QString &bottomtitle, const QString &lefttitle,
-    const QString &title, int topcount)
+    const QString &title, int topcount, const QString &otherslabel)
 {
     if (!chart || chart->series().isEmpty())
         return;
@@ -172,7 +172,7 @@ void listviewtochart(QChart *chart, QTreeWidget *lv, int filtercol, int labelcol
     }
     if (others != 0) {
         bars->append(others);
-        labels << QStringLiteral("Others");
+        labels << otherslabel;
     }
     series->append(bars);
     setaxes(chart, series, labels, bars, bottomtitle, lefttitle);
