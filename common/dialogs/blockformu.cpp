@@ -76,7 +76,14 @@ quint32 TBlockFrm::ShowForm(QWidget *aCallingForm, QDialog *aSubForm)
                                                             : named->accessibleName());
         aCallingForm->installEventFilter(this);
         raise();
-        return static_cast<quint32>(exec());
+        // The sheet may be freed with the calling window while the dialog is open.
+        const QPointer<QWidget> caller(aCallingForm);
+        const quint32 result = static_cast<quint32>(exec());
+        // A window manager may leave no window active once the sheet and its dialog are gone:
+        // the calling window takes the keyboard back, where its user left it.
+        if (caller && caller->isVisible())
+            caller->activateWindow();
+        return result;
     } catch (...) {
         return mrCancel;
     }

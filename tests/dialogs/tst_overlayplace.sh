@@ -111,10 +111,71 @@ runcase() {
     xdotool windowmove "$window" 30 40
     sleep 1
     checkcovers "$name, window moved" "$sheet" "$window"
+    # The message answered from the keyboard: the window it belongs to has the keyboard again
+    # (where the program goes on to another message, or closes, there is nothing to check).
+    xdotool key Return
+    sleep 1
+    if xwininfo -id "$window" >/dev/null 2>&1 \
+        && ! xdotool search --onlyvisible --name '^BlockFrm$' >/dev/null 2>&1; then
+        local active
+        active=$(xdotool getactivewindow 2>/dev/null)
+        [ "$active" = "$window" ] \
+            || fail "$name: after its message the active window is ${active:-none}, not $window"
+    fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
 
+# Messages raised by a window that was already up, answered from the keyboard: an install that
+# finds its programs current says so of each, and the installer window has the keyboard again. The window
+# lays its controls out in proportion to its size, so they are clicked at their share of it.
+messagefromwindow() {
+    local home="$work/current"
+    mkdir -p "$home/programs" "$home/local"
+    local name
+    for name in Tool.exe Tool.dll Tool.ocx; do
+        printf 'build' >"$home/programs/$name"
+        touch -d "2026-01-05 08:00" "$home/programs/$name"
+        cp -p "$home/programs/$name" "$home/local/$name"
+    done
+    HOME="$home" ALLUSERSPROFILE="$home" XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb \
+        "$installer" "SERVER=$home/programs/" "LOCAL=$home/local/" >"$home/out" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    local window
+    if window=$(findwindow "^Install New Software"); then
+        xdotool windowactivate --sync "$window"
+        sleep 0.5
+        read -r _ _ width height <<<"$(geometry "$window")"
+        local share
+        # Select All, Add to List, the install list (all of it highlighted), Install Highlighted.
+        for share in "150 851" "99 945" "725 500" "900 945"; do
+            read -r fx fy <<<"$share"
+            xdotool mousemove --window "$window" $((width * fx / 1000)) $((height * fy / 1000)) click 1
+            [ "$share" = "725 500" ] && xdotool key ctrl+a
+            sleep 0.5
+        done
+        if findwindow '^Information$' >/dev/null; then
+            # One message a program, one after the other.
+            local answered
+            for answered in 1 2 3; do
+                xdotool key Return
+                sleep 1
+            done
+            local active
+            active=$(xdotool getactivewindow 2>/dev/null)
+            [ "$active" = "$window" ] || fail "message from its window: afterwards the active window is ${active:-none}, not $window"
+        else
+            fail "message from its window: no message that the program is current"
+        fi
+    else
+        fail "message from its window: the installer did not open"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+messagefromwindow
 runcase installer-without-server-folder "Install New Software" "$installer" "LOCAL=$work/local/"
 runcase launcher-without-settings "Kelmora Start" "$launcher"
 mkdir -p "$work/launcher-missing-programs-folder"
