@@ -338,8 +338,8 @@ QList<QorLib::TFoundFile> TInstallfm::readprograms(const QString &aFolder)
     const bool wasBusy = std::exchange(pBusy, true);
     const bool wasLocked = pListsLocked;
     setlistslocked(true);
-    QList<QorLib::TFoundFile> found;
-    QorLib::waitanswering([&] { found = QorLib::findfileentries(folder, masks); });
+    const QList<QorLib::TFoundFile> found
+        = QorLib::answered([&] { return QorLib::findfileentries(folder, masks); });
     setlistslocked(wasLocked);
     pBusy = wasBusy;
     return found;

@@ -63,20 +63,6 @@ qint64 filetime(const QString &filename)
     return timekey(readfiletime(filename));
 }
 
-// A look at the file server takes round trips: the window keeps answering while it is made.
-QDateTime serverfiletime(const QString &filename)
-{
-    QDateTime time;
-    QorLib::waitanswering([&] { time = readfiletime(filename); });
-    return time;
-}
-
-bool isserverfolder(const QString &path)
-{
-    bool folder = false;
-    QorLib::waitanswering([&] { folder = QFileInfo(path).isDir(); });
-    return folder;
-}
 
 QString installername(const QString &localFolder)
 {
@@ -126,8 +112,9 @@ void TKelmoraStartfm::checklocal(const QString &progname)
     log(QStringLiteral("Server ") + servercopy);
     bool copy = false;
     const bool present = isfile(local);
-    // One look at the server's copy answers both whether it is there and how new it is.
-    const QDateTime servertime = serverfiletime(servercopy);
+    // One look at the server's copy answers both whether it is there and how new it is; it takes
+    // round trips, and the window keeps answering meanwhile.
+    const QDateTime servertime = QorLib::answered([&] { return readfiletime(servercopy); });
     if (present) {
         const QDateTime localtime = readfiletime(local);
         copy = timekey(servertime) > timekey(localtime);
@@ -190,7 +177,8 @@ void TKelmoraStartfm::logmissingheld(const QString &progname)
 void TKelmoraStartfm::setlocalfilesfolder()
 {
     const QString filesfolder = ui->Datafoldered->text();
-    if (filesfolder.isEmpty() || !isserverfolder(filesfolder))
+    if (filesfolder.isEmpty()
+        || !QorLib::answered([&] { return QFileInfo(filesfolder).isDir(); }))
         return;
     const QString localfiles = LocalExePath + QStringLiteral("files");
     const QString redirection = QorLib::addtrailing(localfiles) + QStringLiteral("filesdir.txt");

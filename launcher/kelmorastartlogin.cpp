@@ -17,9 +17,9 @@ void TKelmoraStartfm::LoginbtnClick()
         return;
     // One read of the users file for the whole check: it usually lies on a file server, so the
     // window keeps answering while it is read, and a second Return meanwhile is not taken.
-    QorLib::TQorIniFile users(Usersininame);
     pChecking = true;
-    QorLib::waitanswering([&] { users = QorLib::TQorIniFile::Snapshot(Usersininame); });
+    const QorLib::TQorIniFile users
+        = QorLib::answered([this] { return QorLib::TQorIniFile::Snapshot(Usersininame); });
     pChecking = false;
     // Closed while the file was read: nothing more is done for this run.
     if (!isVisible())

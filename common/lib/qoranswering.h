@@ -2,6 +2,8 @@
 // Work that may wait on a file server, done while the calling window keeps answering.
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace QorLib {
 
@@ -10,5 +12,14 @@ namespace QorLib {
 // may do in that time (close the window, start the same action again). Without an application
 // object, `work` runs on the calling thread.
 void waitanswering(const std::function<void()> &work);
+
+// The same for work that gives a result: what `work` returned.
+template <typename Work>
+auto answered(Work work)
+{
+    std::optional<decltype(work())> result;
+    waitanswering([&] { result.emplace(work()); });
+    return std::move(*result);
+}
 
 } // namespace QorLib

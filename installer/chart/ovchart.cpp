@@ -72,11 +72,10 @@ Tovchartfm::Tovchartfm(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->Datalv->header()->setSectionsClickable(true);
     // Picking the columns and the mode leads to "Make".
     ui->Makebtn->setDefault(true);
-    // Named by their captions for a screen reader; the data table is the chart's text form.
-    ui->ylb->setAccessibleName(QStringLiteral("Select 'Y' item"));
+    // Named by their captions for a screen reader (the lists' names and the chart's description
+    // as it shows, in its language); the data table is the chart's text form.
     ui->Datalv->setAccessibleName(ui->PageControl1->tabText(ui->PageControl1->indexOf(ui->Datasourcetab)));
     ui->Chart1->setAccessibleName(charttabtext());
-    ui->Chart1->setAccessibleDescription(QStringLiteral("Bar chart; its values are on the Data Source page"));
     connectcontrols();
 }
 

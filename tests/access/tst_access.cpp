@@ -238,6 +238,7 @@ private:
     TInstallfm *installer();
     // The chart window on the installer's server list.
     QWidget *chartwindow();
+    static void addwindowscenes(const Scene &message);
     void writelocalcopies();
 
     QTemporaryDir pHome;
@@ -351,7 +352,9 @@ QWidget *TestAccess::chartwindow()
     return chart;
 }
 
-void TestAccess::controlsAreNamedFocusableAndActionable_data()
+// Every window and state the tests walk, one row each; `message` shows the message dialog in the
+// kind the test needs.
+void TestAccess::addwindowscenes(const Scene &message)
 {
     QTest::addColumn<Scene>("scene");
     QTest::newRow("launcher at its login") << Scene([](TestAccess &t) -> QWidget * { return t.launcher(); });
@@ -363,7 +366,19 @@ void TestAccess::controlsAreNamedFocusableAndActionable_data()
     QTest::newRow("launcher after a test user's login")
         << Scene([](TestAccess &t) -> QWidget * { return t.launcherafterlogin(); });
     QTest::newRow("installer with its lists") << Scene([](TestAccess &t) -> QWidget * { return t.installer(); });
-    QTest::newRow("message dialog") << Scene([](TestAccess &t) -> QWidget * {
+    QTest::newRow("message dialog") << message;
+    QTest::newRow("backups of a program") << Scene([](TestAccess &t) -> QWidget * {
+        auto *view = new TBackupsfm(t.pDir->filePath(QStringLiteral("local/")), QStringLiteral("Tool.exe"));
+        t.pOther.reset(view);
+        view->show();
+        return view;
+    });
+    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
+}
+
+void TestAccess::controlsAreNamedFocusableAndActionable_data()
+{
+    addwindowscenes([](TestAccess &t) -> QWidget * {
         auto *dialog = new TQorDialogFrm;
         dialog->setDlgType(QorLib::mtConfirmation);
         dialog->setMessageStr(QStringLiteral("Delete the entries?"));
@@ -374,13 +389,6 @@ void TestAccess::controlsAreNamedFocusableAndActionable_data()
         dialog->show();
         return dialog;
     });
-    QTest::newRow("backups of a program") << Scene([](TestAccess &t) -> QWidget * {
-        auto *view = new TBackupsfm(t.pDir->filePath(QStringLiteral("local/")), QStringLiteral("Tool.exe"));
-        t.pOther.reset(view);
-        view->show();
-        return view;
-    });
-    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
 }
 
 void TestAccess::controlsAreNamedFocusableAndActionable()
@@ -615,17 +623,7 @@ void TestAccess::fontsAreInPoints()
 
 void TestAccess::largerApplicationFontIsFollowed_data()
 {
-    QTest::addColumn<Scene>("scene");
-    QTest::newRow("launcher at its login") << Scene([](TestAccess &t) -> QWidget * { return t.launcher(); });
-    QTest::newRow("launcher with its folder panel") << Scene([](TestAccess &t) -> QWidget * {
-        TKelmoraStartfm *window = t.launcher();
-        window->ConfiglabClick();
-        return window;
-    });
-    QTest::newRow("launcher after a test user's login")
-        << Scene([](TestAccess &t) -> QWidget * { return t.launcherafterlogin(); });
-    QTest::newRow("installer with its lists") << Scene([](TestAccess &t) -> QWidget * { return t.installer(); });
-    QTest::newRow("message dialog") << Scene([](TestAccess &t) -> QWidget * {
+    addwindowscenes([](TestAccess &t) -> QWidget * {
         auto *dialog = new TQorDialogFrm;
         dialog->setDlgType(QorLib::mtWarning);
         dialog->setMessageStr(QStringLiteral("Cannot read the users file /srv/kelmora/files/Users.data"));
@@ -633,13 +631,6 @@ void TestAccess::largerApplicationFontIsFollowed_data()
         dialog->show();
         return dialog;
     });
-    QTest::newRow("backups of a program") << Scene([](TestAccess &t) -> QWidget * {
-        auto *view = new TBackupsfm(t.pDir->filePath(QStringLiteral("local/")), QStringLiteral("Tool.exe"));
-        t.pOther.reset(view);
-        view->show();
-        return view;
-    });
-    QTest::newRow("chart window") << Scene([](TestAccess &t) -> QWidget * { return t.chartwindow(); });
 }
 
 // A desktop whose application font is a third larger than the usual 9 points: the text of every

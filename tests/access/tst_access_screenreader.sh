@@ -9,18 +9,9 @@ build=$(cd "$1" && pwd)
 fixture=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
-launcher=/usr/libexec/at-spi-bus-launcher
 python=/usr/bin/python3
-for tool in xvfb-run openbox dbus-run-session; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian: xvfb, openbox, dbus)"
-        exit 77
-    fi
-done
-if [ ! -x "$launcher" ]; then
-    echo "SKIP: $launcher is not installed (Debian: at-spi2-core)"
-    exit 77
-fi
+source "$here/atspidesktop.sh"
+need_atspi_desktop
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then
     echo "SKIP: pyatspi is not installed (Debian: python3-pyatspi)"
     exit 77
@@ -36,13 +27,9 @@ fi
 
 cat > "$work/inner.sh" <<'INNER'
 set -u
-bus_launcher=$1 python=$2 walk=$3 machine=$4 fixture=$5
-"$bus_launcher" --launch-immediately >/dev/null 2>&1 &
-bus=$!
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1.5
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+desktop=$1 python=$2 walk=$3 machine=$4 fixture=$5
+source "$desktop"
+start_atspi_desktop
 export ALLUSERSPROFILE="$machine/allusers"
 status=0
 
@@ -79,8 +66,8 @@ run KelmoraStart "launcher after the test user's login" \
 mkdir -p "$machine/unset"
 ALLUSERSPROFILE="$machine/unset" run KelmoraStart "launcher's message without settings" --windows 2
 run KelmoraInstaller "installer with its lists"
-kill "$wm" "$bus" 2>/dev/null
+stop_atspi_desktop
 exit $status
 INNER
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-    bash "$work/inner.sh" "$launcher" "$python" "$here/atspi_walk.py" "$work/machine" "$fixture"
+    bash "$work/inner.sh" "$here/atspidesktop.sh" "$python" "$here/atspi_walk.py" "$work/machine" "$fixture"
