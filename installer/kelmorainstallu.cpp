@@ -293,6 +293,12 @@ void TInstallfm::Timer1Timer()
         // Closed while the messages ran: the job was cancelled before it began.
         if (!pJobPending)
             return;
+        // A listing asked for meanwhile (a key in the filter) holds the lists: the job waits
+        // for it rather than find them locked and end with nothing done.
+        if (pBusy) {
+            Timer1->start();
+            return;
+        }
         pJobPending = false;
         ui->Autolab->setText(Autoexename);
         ui->Autolab->show();

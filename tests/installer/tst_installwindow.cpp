@@ -8,12 +8,14 @@
 #include "installfixtures.h"
 #include "tests/support/qortestmodal.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void unattendedMissingServerFolderEnds();
     void unattendedRefusedNameWarnsAndCloses();
     void unattendedClosedBeforeItsTimerIsCancelled();
+    void unattendedJobWaitsForListingUnderWay();
     void installSaysWhatItDid();
     void controlsFollowWindowSizeAndPlacementIsSaved();
     void smallestWindowStaysReadable();
@@ -591,6 +594,27 @@ void TestInstallWindow::unattendedClosedBeforeItsTimerIsCancelled()
     QTest::qWait(800);
     QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitCancelled));
     QCOMPARE(allnames(local()), QStringList());
+}
+
+// A key in the filter just before the job's timer: the folder is still being read when the timer
+// comes, and the job must wait for it rather than find the lists locked, install nothing and
+// leave its window open (a script waited for ever).
+void TestInstallWindow::unattendedJobWaitsForListingUnderWay()
+{
+    for (int i = 0; i < 40000; ++i)
+        QVERIFY(QFile(server() + QStringLiteral("f%1.exe").arg(i)).open(QIODevice::WriteOnly));
+    openwindow({ QStringLiteral("Install=Kelmora.exe"), QStringLiteral("QUIET") });
+    const auto *timer = pWindow->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(timer && timer->isActive());
+    while (timer->isActive() && timer->remainingTime() > 40)
+        QTest::qWait(1);
+    QElapsedTimer listing;
+    listing.start();
+    QTest::keyClick(control<QLineEdit>("FilterEd"), Qt::Key_K);
+    QVERIFY2(listing.elapsed() > 100, "the listing was too quick to meet the job's timer");
+    QTRY_VERIFY(!pWindow->isVisible());
+    QCOMPARE(pWindow->ExitCode(), int(Kelmora::ExitDone));
+    QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("Kelmora.exe"));
 }
 
 // A newer build on the server since the list was filled: the install list shows the date of the
