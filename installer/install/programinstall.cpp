@@ -6,12 +6,12 @@
 #include "common/lib/platform/qormachine.h"
 #include "common/lib/platform/qorplatform.h"
 #include "common/lib/platform/qorplatformfiles.h"
+#include "common/lib/qoranswering.h"
 #include "common/lib/qorfiles.h"
 #include "common/lib/qortext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -224,38 +224,48 @@ QString backupname(const QString &localFolder, const QString &name, int number)
 
 namespace {
 
-// A window waiting on a copy from a slow share keeps answering: its events run between blocks,
-// every 40 ms at most, so a fast copy does not pay for them.
-QorLib::Platform::CopyProgress answering(const QorLib::Platform::CopyProgress &aProgress)
+// The copy's progress, told on the thread of whoever asked for it: the window's bar lives there.
+QorLib::Platform::CopyProgress toldto(QObject *receiver, const QorLib::Platform::CopyProgress &aProgress)
 {
-    auto lastTurn = std::make_shared<QElapsedTimer>();
-    lastTurn->start();
-    return [aProgress, lastTurn](qint64 done, qint64 total) {
-        if (aProgress)
-            aProgress(done, total);
-        if (lastTurn->elapsed() < 40)
-            return;
-        QCoreApplication::processEvents();
-        lastTurn->restart();
+    if (!aProgress || !QCoreApplication::instance())
+        return aProgress;
+    return [aProgress, receiver](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            receiver, [aProgress, done, total] { aProgress(done, total); }, Qt::QueuedConnection);
     };
+}
+
+// As root, what the share holds is not trusted: no link, device or growing file is copied.
+int stagecopyhere(const QString &source, const QString &staged, qint64 ceiling, QString &problem,
+    const QorLib::Platform::CopyProgress &progress)
+{
+    if (!QorLib::Platform::isElevated()) {
+        const int code
+            = QorLib::copyfilereplace(source, staged, QorLib::CopyRights::Program, progress);
+        problem = code != 0 ? copyreason(code, source) : QString();
+        return code == 0 && !copyiswhole(source, staged) ? -1 : code;
+    }
+    const int code
+        = QorLib::Platform::copyOrdinaryFile(source, staged, ceiling, problem, progress);
+    if (code == QorLib::Platform::ErrFileNotFound)
+        problem = copyreason(code, source);
+    return code;
 }
 
 } // namespace
 
-// As root, what the share holds is not trusted: no link, device or growing file is copied.
+// Every open and read of a slow share takes round trips: the copy runs on a thread of its own
+// while the window keeps answering, and its progress comes back to the window's thread.
 int stagecopy(const QString &source, const QString &staged, QString &problem,
     const QorLib::Platform::CopyProgress &progress)
 {
-    if (!QorLib::Platform::isElevated()) {
-        const int code = QorLib::copyfilereplace(source, staged, QorLib::CopyRights::Program,
-            answering(progress));
-        problem = code != 0 ? copyreason(code, source) : QString();
-        return code == 0 && !copyiswhole(source, staged) ? -1 : code;
-    }
-    const int code = QorLib::Platform::copyOrdinaryFile(source, staged, installceiling(), problem,
-        answering(progress));
-    if (code == QorLib::Platform::ErrFileNotFound)
-        problem = copyreason(code, source);
+    const qint64 ceiling = installceiling();
+    QObject receiver;
+    const QorLib::Platform::CopyProgress told = toldto(&receiver, progress);
+    int code = 0;
+    QorLib::waitanswering([&] { code = stagecopyhere(source, staged, ceiling, problem, told); });
+    // What the copy told last is shown now, not after the caller has moved on.
+    QCoreApplication::sendPostedEvents(&receiver);
     return code;
 }
 
