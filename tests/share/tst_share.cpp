@@ -158,6 +158,8 @@ private Q_SLOTS:
     void installerJobsFromTheShare();
     void usersToolOnTheShare_data();
     void usersToolOnTheShare();
+    void usersFileHeldOpen_data();
+    void usersFileHeldOpen();
     void shareGoesAwayMidCopy();
     void deniedByTheShare_data();
     void deniedByTheShare();
@@ -357,6 +359,47 @@ void TestShare::usersToolOnTheShare()
 // The server goes away while the installer copies a large build: the program in place and its
 // backups stay as they were, the installer says why and ends with 1; once the server is back the
 // next login installs the build.
+void TestShare::usersFileHeldOpen_data()
+{
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("read elsewhere for a moment: written once it is free") << 700 << true;
+    QTest::newRow("held open all along: in use, nothing changed") << 8000 << false;
+}
+
+// Another workstation reading the users file keeps it open, and the share refuses to replace an
+// open file; the tool's own read is closed late by the client as well.
+void TestShare::usersFileHeldOpen()
+{
+    QFETCH(int, heldMs);
+    QFETCH(bool, written);
+    START_SHARE(share);
+    const QString backing = share.site.machine().filesOfPrograms() + QStringLiteral("Users.data");
+    const QByteArray before = contentOf(backing);
+    QVERIFY(before.contains("[tester]"));
+    QProcess reader;
+    reader.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\" && echo held && sleep \"$1\""),
+                  share.usersFile(), QString::number(heldMs / 1000.0)});
+    QVERIFY(reader.waitForReadyRead(10000));
+
+    const ToolResult result = runUsersTool(
+        {QStringLiteral("remove"), share.usersFile(), QStringLiteral("tester")});
+    const QByteArray after = contentOf(backing);
+    reader.kill();
+    reader.waitForFinished();
+    if (written) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QVERIFY(!after.contains("[tester]"));
+        return;
+    }
+    QVERIFY2(result.exitCode != 0 && result.output.contains(QStringLiteral("file in use")),
+             qPrintable(result.output));
+    QCOMPARE(after, before);
+    QCOMPARE(QDir(QFileInfo(backing).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Users")),
+             QStringList{QStringLiteral("Users.data")});
+}
+
 void TestShare::shareGoesAwayMidCopy()
 {
     START_SHARE(share);

@@ -3,12 +3,14 @@
 #include "qorplatform.h"
 #include "qorplatformfiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -102,6 +104,24 @@ int closeChecked(int fd)
     return ::close(fd) == 0 || errno == EINTR ? int(ErrSuccess) : lastError();
 }
 
+// How long a file that is open elsewhere is waited for before it is replaced.
+constexpr int kReplaceWaitMs = 3000;
+
+// A file share refuses to replace a file that is open elsewhere: another workstation reading it
+// for a moment, or our own read whose close the client passes on late.
+int replaceWhenFree(const QByteArray &temporary, const QByteArray &target)
+{
+    const QDeadlineTimer deadline(kReplaceWaitMs);
+    for (;;) {
+        if (::rename(temporary.constData(), target.constData()) == 0)
+            return ErrSuccess;
+        const int error = lastError();
+        if (error != ErrSharingViolation || deadline.hasExpired())
+            return error;
+        QThread::msleep(50);
+    }
+}
+
 int rewriteThroughTemporary(
     const QString &path, const QByteArray &bytes, const struct stat *current)
 {
@@ -119,8 +139,8 @@ int rewriteThroughTemporary(
     const int closeError = closeChecked(fd);
     if (error == ErrSuccess)
         error = closeError;
-    if (error == ErrSuccess && ::rename(temporary.constData(), target.constData()) != 0)
-        error = lastError();
+    if (error == ErrSuccess)
+        error = replaceWhenFree(temporary, target);
     if (error != ErrSuccess)
         ::unlink(temporary.constData());
     return error;
