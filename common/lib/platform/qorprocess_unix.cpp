@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -134,6 +136,20 @@ bool tryCollect(pid_t pid, quint32 &exitCode)
         return false;
     // Someone else collected it: it has ended, but its code is lost.
     exitCode = result < 0 ? 1 : exitCodeOf(status);
+    return true;
+}
+
+// Sleeps until the program ends or `msecs` have passed, without waking in between; false where
+// the system cannot watch a process this way (before Linux 5.3), and the caller polls.
+bool sleepuntilended(pid_t pid, qint64 msecs)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(msecs);
+    pollfd watched { fd, POLLIN, 0 };
+    while (::poll(&watched, 1, int(deadline.remainingTime())) < 0 && errno == EINTR) { }
+    ::close(fd);
     return true;
 }
 
@@ -440,7 +456,8 @@ bool ChildProcess::waitForEnd(int msecs)
         }
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, kPollStepMs)));
+        if (!sleepuntilended(pid_t(pPid), deadline.remainingTime()))
+            QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, kPollStepMs)));
     }
 }
 
