@@ -36,6 +36,13 @@ bool hasdisplay()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// A display nobody looks at (Qt's offscreen or minimal platform): a message there is never answered.
+bool hasunseendisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.startsWith("offscreen") || platform.startsWith("minimal");
+}
+
 // A scheduled web update or a quiet job runs without a window, also where no display is open.
 void allowrunwithoutdisplay()
 {
@@ -43,12 +50,12 @@ void allowrunwithoutdisplay()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// The words of this run. An unattended job where no display is open runs quietly: a message
-// there could never be answered and the job would not end.
+// The words of this run. An unattended job where no display is open, or none that anyone sees,
+// runs quietly: a message there could never be answered and the job would not end.
 QStringList jobwords()
 {
     QStringList words = QorLib::runtimeparameters();
-    if (Kelmora::isunattendedjob(words) && !hasdisplay())
+    if (Kelmora::isunattendedjob(words) && (!hasdisplay() || hasunseendisplay()))
         words.append(QStringLiteral("QUIET"));
     return words;
 }

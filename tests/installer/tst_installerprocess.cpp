@@ -173,7 +173,8 @@ void TestInstallerProcess::refusedNameInstallsNothing()
 void TestInstallerProcess::unattendedJobEndsWithItsCode_data()
 {
     QTest::addColumn<QString>("server"); // relative to the test folder
-    QTest::addColumn<QString>("how"); // "answered", "quiet", "quiet, no display", "no display"
+    // "answered", "quiet", "quiet, no display", "no display", "unseen display" (offscreen)
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("warning");
     const QString missingFolder = QStringLiteral("Missing server folder ");
@@ -190,6 +191,10 @@ void TestInstallerProcess::unattendedJobEndsWithItsCode_data()
         << QStringLiteral("server") << QStringLiteral("quiet") << 1 << missingFile;
     QTest::newRow("missing server file, no display")
         << QStringLiteral("server") << QStringLiteral("no display") << 1 << missingFile;
+    QTest::newRow("missing server folder, a display nobody sees")
+        << QStringLiteral("nowhere") << QStringLiteral("unseen display") << 3 << missingFolder;
+    QTest::newRow("missing server file, a display nobody sees")
+        << QStringLiteral("server") << QStringLiteral("unseen display") << 1 << missingFile;
 }
 
 void TestInstallerProcess::everyJobSaysHowItEnded_data()
@@ -345,8 +350,9 @@ void TestInstallerProcess::unknownParameterIsNamed()
     QCOMPARE(readfile(local() + QStringLiteral("Kelmora.exe")), QByteArray("build"));
 }
 
-// A script that starts a job gets its exit code: after an answered warning, and with QUIET or
-// without a display, where no message is shown and none waits for an answer.
+// A script that starts a job gets its exit code: after an answered warning, and with QUIET, without
+// a display or on one nobody sees (Qt's offscreen platform), where no message is shown and none
+// waits for an answer.
 void TestInstallerProcess::unattendedJobEndsWithItsCode()
 {
     QFETCH(QString, server);
