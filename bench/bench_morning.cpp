@@ -5,9 +5,9 @@
 // share sent. The new build must cost N times its size and no more.
 //
 // KELMORA_MORNING_N (default "1 20 100 300"), KELMORA_MORNING_NEW_N (the counts that also get a
-// new build, default "1 20 100": at 300 this 2-core machine cannot serve the build before the
-// clients give up) and KELMORA_MORNING_RTT (ms, default 1) change the morning; KELMORA_MORNING_PLOT names the PNG drawn with gnuplot (default beside the figures in
-// the work folder).
+// new build, the same by default) and KELMORA_MORNING_RTT (ms, default 1) change the morning;
+// KELMORA_MORNING_PLOT names the PNG drawn with gnuplot (default beside the figures in the work
+// folder).
 #include "sharebench.h"
 
 #include "tests/share/qortestshare.h"
@@ -34,7 +34,8 @@ using namespace ShareBench;
 namespace {
 
 constexpr qint64 BuildSize = 50 * MiB;
-constexpr int MorningTimeoutMs = 900000;
+// 300 workstations and the share on two cores take about 12 minutes for a new build.
+constexpr int MorningTimeoutMs = 30 * 60 * 1000;
 
 void print(const QString &line)
 {
@@ -262,7 +263,7 @@ int main(int argc, char *argv[])
     const int rtt = given ? setRtt : 1;
     QList<int> newCounts;
     const QString wantedNew
-        = qEnvironmentVariable("KELMORA_MORNING_NEW_N", QStringLiteral("1 20 100"));
+        = qEnvironmentVariable("KELMORA_MORNING_NEW_N", QStringLiteral("1 20 100 300"));
     for (const QString &word : wantedNew.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         newCounts.append(word.toInt());
     QTemporaryDir dir(base + QStringLiteral("/morning-XXXXXX"));

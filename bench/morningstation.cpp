@@ -2,7 +2,7 @@
 // person does and ends once it has started the main program. Its settings come from
 // ALLUSERSPROFILE, as every workstation's do.
 // Usage: morningstation LOCAL_FOLDER   Prints the milliseconds until the start; exit code 1 when
-// the main program was not started within ten minutes.
+// the main program was not started within 30 minutes.
 #include "sharebench.h"
 
 #include "common/dialogs/qorapplication.h"
@@ -12,6 +12,11 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+
+namespace {
+// A morning of 300 on two cores takes about 12 minutes; the bench stops a station at 30.
+constexpr int WaitMs = 30 * 60 * 1000;
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,10 +31,10 @@ int main(int argc, char *argv[])
     clock.start();
     TKelmoraStartfm window(local);
     window.show();
-    if (!ShareBench::waitLoginPanel(window, 600000))
+    if (!ShareBench::waitLoginPanel(window, WaitMs))
         return 1;
     ShareBench::typeLogin(window, QStringLiteral("demo"), QStringLiteral("kelmora"));
-    if (!ShareBench::waitStarted(window, local, 600000))
+    if (!ShareBench::waitStarted(window, local, WaitMs))
         return 1;
     std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
     return 0;
