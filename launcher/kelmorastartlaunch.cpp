@@ -63,7 +63,6 @@ qint64 filetime(const QString &filename)
     return timekey(readfiletime(filename));
 }
 
-
 QString installername(const QString &localFolder)
 {
     return localFolder + QStringLiteral("KelmoraInstaller") + QorLib::Platform::executableSuffix();

@@ -396,8 +396,9 @@ void TestShare::usersFileHeldOpen()
     QVERIFY2(result.exitCode != 0 && result.output.contains(QStringLiteral("file in use")),
              qPrintable(result.output));
     QCOMPARE(after, before);
-    QCOMPARE(QDir(QFileInfo(backing).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Users")),
-             QStringList{QStringLiteral("Users.data")});
+    // No temporary copy is left beside it.
+    const QStringList beside = QDir(QFileInfo(backing).path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(beside.filter(QStringLiteral("Users")), QStringList{QStringLiteral("Users.data")});
 }
 
 void TestShare::shareGoesAwayMidCopy()

@@ -139,14 +139,13 @@ bool tryCollect(pid_t pid, quint32 &exitCode)
     return true;
 }
 
-// Sleeps until the program ends or `msecs` have passed, without waking in between; false where
+// Sleeps until the program ends or the deadline passes, without waking in between; false where
 // the system cannot watch a process this way (before Linux 5.3), and the caller polls.
-bool sleepuntilended(pid_t pid, qint64 msecs)
+bool sleepuntilended(pid_t pid, const QDeadlineTimer &deadline)
 {
     const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
         return false;
-    const QDeadlineTimer deadline(msecs);
     pollfd watched { fd, POLLIN, 0 };
     while (::poll(&watched, 1, int(deadline.remainingTime())) < 0 && errno == EINTR) { }
     ::close(fd);
@@ -456,7 +455,7 @@ bool ChildProcess::waitForEnd(int msecs)
         }
         if (deadline.hasExpired())
             return false;
-        if (!sleepuntilended(pid_t(pPid), deadline.remainingTime()))
+        if (!sleepuntilended(pid_t(pPid), deadline))
             QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, kPollStepMs)));
     }
 }
